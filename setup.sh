@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds Crateview on Debian bookworm, installing what is missing, then either
+# starts the program or runs the whole test suite.
+#   ./setup.sh run [crateview arguments...]
+#   ./setup.sh test
+set -euo pipefail
+cd "$(dirname "$0")"
+
+mode=${1:-}
+case "$mode" in
+  run|test) shift ;;
+  *) echo "usage: $0 run [arguments...] | $0 test" >&2; exit 2 ;;
+esac
+
+packages=(
+  build-essential cmake pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-gtk-platformtheme
+  gettext innoextract fonts-liberation
+)
+# The tests also build small Windows executables (version resources) and
+# run the GUI on the offscreen platform.
+if [ "$mode" = test ]; then
+  packages+=(gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+fi
+
+build=${CRATEVIEW_BUILD_DIR:-build}
+# Builds from several checkouts on one machine take turns.
+exec 9>"${TMPDIR:-/tmp}/crateview-build.lock"
+flock 9
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2
+flock -u 9
+
+if [ "$mode" = test ]; then
+  cd "$build"
+  exec ctest --output-on-failure -j2
+else
+  exec "$build/crateview" "$@"
+fi

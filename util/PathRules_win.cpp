@@ -1,0 +1,6 @@
+#include "util/PathUtils.h"
+
+const PathRules &NativePathRules()
+{
+    return WindowsPathRules;
+}
