@@ -457,7 +457,7 @@ public:
             auto *image = new QLabel(this);
             image->setObjectName(QStringLiteral("Image"));
             const int size = ScaleToMonitor(32, this);
-            image->setPixmap(style()->standardIcon(IconOf(type)).pixmap(size, size));
+            image->setPixmap(MessageIcon(type, size));
             image->setAlignment(Qt::AlignTop);
             top->addWidget(image);
         }
@@ -521,6 +521,13 @@ QScreen *MonitorFor(TDefaultMonitor choice)
 }
 
 } // namespace
+
+QPixmap MessageIcon(TMsgDlgType type, int size)
+{
+    if (type == mtCustom)
+        return QPixmap();
+    return QApplication::style()->standardIcon(IconOf(type)).pixmap(size, size);
+}
 
 int ModalResultOf(TMsgDlgBtn button)
 {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QPixmap>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -76,6 +77,8 @@ enum TModalResult {
 enum TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
 
 int ModalResultOf(TMsgDlgBtn button);
+// The picture of a message type (none for mtCustom), `size` pixels square.
+QPixmap MessageIcon(TMsgDlgType type, int size);
 
 int MessageDialogAt(const QString &msg, TMsgDlgType dlgType, const TMsgDlgButtons &buttons,
                     TMsgDlgBtn defaultButton, QPoint pos = CenterPos,
