@@ -213,6 +213,8 @@ void TestWinShell::deleteRefused_data()
 void TestWinShell::deleteRefused()
 {
     QFETCH(QString, path);
+    if (path == QLatin1String("/proc") && !QFileInfo::exists(QStringLiteral("/proc/self")))
+        QSKIP("no proc file system mounted");
     // The relative row names a real folder in the current directory.
     QDir::setCurrent(m_tmp->path());
     writeFile(m_tmp->filePath(QStringLiteral("victim/file")));
