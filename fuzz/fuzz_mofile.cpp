@@ -11,10 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MoFile mo;
     if (mo.loadFromData(bytes)) {
         // Walk what was read so that bad keys or texts show up here.
-        volatile qsizetype total = 0;
-        total += mo.lookup(QByteArrayLiteral("Cancel")).size();
-        total += mo.lookup(bytes.left(8)).size();
-        (void)total;
+        volatile qsizetype sink = mo.lookup(QByteArrayLiteral("Cancel")).size() + mo.lookup(bytes.left(8)).size();
+        (void)sink;
     }
     return 0;
 }

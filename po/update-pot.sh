@@ -17,13 +17,13 @@ sources() {
 extract() {
   local domain=$1; shift
   local pot=po/$domain/$domain.pot
-  mapfile -t files < <("$@")
-  if [ ${#files[@]} -eq 0 ]; then
-    echo "no sources for $domain" >&2
-    return
-  fi
-  xgettext "${keywords[@]}" "${common[@]}" --output="$pot" "${files[@]}" \
-    || { echo "xgettext failed for $domain" >&2; exit 1; }
+  local list
+  list=$(mktemp)
+  "$@" >"$list"
+  # --force-po: a domain without marked texts yet still gets its template.
+  xgettext "${keywords[@]}" "${common[@]}" --force-po --files-from="$list" --output="$pot" \
+    || { rm -f "$list"; echo "xgettext failed for $domain" >&2; exit 1; }
+  rm -f "$list"
   echo "wrote $pot"
   if [ "${merge:-}" = 1 ]; then
     for po in po/"$domain"/*.po; do

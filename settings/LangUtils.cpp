@@ -104,6 +104,7 @@ void InitTranslation(const QStringList &resourceDomains, const QString &subDir, 
     const TLanguageEnvironment &env = LanguageEnvironment();
     LanguageState &s = state();
 
+    s.subDir.clear();
     s.langFile = langFileName.isEmpty() ? env.programBaseName + QStringLiteral(".cfg") : langFileName;
     QString base;
     if (!IsAbsolutePath(subDir, rules)) {
