@@ -1,13 +1,14 @@
 #include "settings/LangUtils.h"
 
 #include "settings/Translate.h"
+#include "util/InitProg.h"
 #include "util/StringUtils.h"
+#include "util/WinShell.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -19,7 +20,6 @@ struct LanguageState {
     std::optional<TLanguageEnvironment> environment;
     QString langFile;
     QString langCode;
-    QString subDir;
 };
 
 LanguageState &state()
@@ -50,22 +50,18 @@ QStringList processArguments()
     return args;
 }
 
-QString programPath()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
 
 } // namespace
 
 TLanguageEnvironment DefaultLanguageEnvironment()
 {
-    const QFileInfo program(programPath());
+    // The language start-up may run before the application object exists.
+    if (ProgramDir().isEmpty() && !QCoreApplication::instance())
+        InitProgramValues(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget());
     TLanguageEnvironment env;
-    env.programDir = DirWithDelimiter(program.absolutePath());
-    env.programBaseName = program.completeBaseName();
-    env.appDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    env.programDir = ProgramDir();
+    env.programBaseName = ProgramBaseName();
+    env.appDataFolder = AppDataFolder();
     env.arguments = processArguments();
     return env;
 }
@@ -93,24 +89,18 @@ QString LangCode()
     return state().langCode;
 }
 
-QString LangSubDir()
-{
-    return state().subDir;
-}
-
 void InitTranslation(const QStringList &resourceDomains, const QString &subDir, const QString &langFileName)
 {
     const PathRules &rules = NativePathRules();
     const TLanguageEnvironment &env = LanguageEnvironment();
     LanguageState &s = state();
 
-    s.subDir.clear();
     s.langFile = langFileName.isEmpty() ? env.programBaseName + QStringLiteral(".cfg") : langFileName;
     QString base;
     if (!IsAbsolutePath(subDir, rules)) {
         base = env.appDataFolder.isEmpty() ? QString(rules.delimiter) : DirWithDelimiter(env.appDataFolder, rules);
         base += subDir;
-        s.subDir = subDir;
+        SetProgramSubDir(subDir);
     } else {
         base = subDir;
     }

@@ -7,8 +7,9 @@
 
 #include "util/PathUtils.h"
 
-// What the language start-up reads from its surroundings. Filled from the
-// running program by default; tests put their own in.
+// What the language start-up reads from its surroundings: by default the
+// program values, the application-data folder and the process's arguments;
+// tests put their own in.
 struct TLanguageEnvironment {
     QString programDir;      // with trailing delimiter
     QString programBaseName; // "Crateview"
@@ -23,8 +24,6 @@ const TLanguageEnvironment &LanguageEnvironment();
 // Full path of the language file and the code in use, set by InitTranslation.
 QString LangFile();
 QString LangCode();
-// The sub-folder of the application-data folder given to InitTranslation.
-QString LangSubDir();
 
 void InitTranslation(const QStringList &resourceDomains, const QString &subDir = QString(),
                      const QString &langFileName = QString());

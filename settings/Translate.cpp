@@ -1,8 +1,8 @@
 #include "settings/Translate.h"
 
 #include "settings/MoFile.h"
+#include "util/InitProg.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -131,8 +131,8 @@ QStringList DefaultCatalogFolders()
 {
     QStringList folders;
     // Beside the program first: a build tree or a portable copy brings its own.
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/locale");
+    if (!ProgramDir().isEmpty())
+        folders << ProgramDir() + QStringLiteral("locale");
 #ifdef CRATEVIEW_INSTALL_DATADIR
     const QString installed = QStringLiteral(CRATEVIEW_INSTALL_DATADIR "/locale");
     if (!folders.contains(installed))

@@ -1,5 +1,6 @@
 #include "settings/LangUtils.h"
 #include "settings/Translate.h"
+#include "util/InitProg.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,9 +222,10 @@ void TestLangUtils::languageFilePlace()
     QFETCH(QString, programSubDir);
 
     setEnvironment({}, expand(appData));
+    SetProgramSubDir(QString());
     InitTranslation({}, expand(subDir), fileName);
     QCOMPARE(LangFile(), expand(langFile));
-    QCOMPARE(LangSubDir(), programSubDir);
+    QCOMPARE(ProgramSubDir(), programSubDir);
     QCOMPARE(LangCode(), QStringLiteral("sv"));
 }
 
