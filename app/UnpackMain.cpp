@@ -34,6 +34,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -143,12 +145,20 @@ void THistoryComboBox::SetItems(const QStringList &items)
 
 void THistoryComboBox::SetSimpleStyle(bool simple)
 {
-    if (simple == FSimple)
-        return;
     FSimple = simple;
-    setStyleSheet(simple ? QStringLiteral("QComboBox::drop-down { width: 0px; border: none; }"
-                                          " QComboBox::down-arrow { image: none; }")
-                         : QString());
+    update();
+}
+
+void THistoryComboBox::paintEvent(QPaintEvent *)
+{
+    // The simple style: the same frame and field, but no drop-down button.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (FSimple)
+        option.subControls &= ~QStyle::SC_ComboBoxArrow;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void THistoryComboBox::showPopup()
@@ -211,6 +221,8 @@ TMainForm::TMainForm(const QStringList &args, TShellDirDialog *dirDialog, TSelec
     , FListDialog(listDialog)
 {
     setObjectName(QStringLiteral("MainForm"));
+    // The glyphs live in the GUI library, which is linked statically.
+    Q_INIT_RESOURCE(crateview);
     CreateComponents();
     FormCreate(args);
 }

@@ -32,6 +32,9 @@ public:
     void showPopup() override;
     void hidePopup() override;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 Q_SIGNALS:
     // The drop-down list closed (after a choice or not).
     void CloseUp();

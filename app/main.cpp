@@ -1,6 +1,7 @@
 #include "app/UnpackMain.h"
 #include "dialogs/SelectFromListDlg.h"
 #include "dialogs/ShellDirDlg.h"
+#include "settings/LangUtils.h"
 #include "util/InitProg.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     InitProgramValues();
-    // Language start-up comes here once the translation layer is in.
+    InitTranslation({QStringLiteral("toolkit10"), QStringLiteral("units")});
     QApplication::setApplicationName(QStringLiteral("Crateview"));
     QApplication::setDesktopFileName(QStringLiteral("crateview"));
 
