@@ -145,9 +145,11 @@ void TMemIniFile::Load()
     QFile file(FFileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const QByteArrayView view(bytes);
+    LoadBytes(file.readAll());
+}
+
+void TMemIniFile::LoadBytes(QByteArrayView view)
+{
     QString text;
     if (view.startsWith("\xEF\xBB\xBF")) {
         FEncoding = ieUtf8;
@@ -375,7 +377,7 @@ void TMemIniFile::UpdateFile()
     WriteFile(FEncoding);
 }
 
-void TMemIniFile::WriteFile(TIniEncoding encoding)
+QByteArray TMemIniFile::Encoded(TIniEncoding &encoding) const
 {
     const QString text = Text();
     QByteArray bytes;
@@ -399,7 +401,12 @@ void TMemIniFile::WriteFile(TIniEncoding encoding)
         }
         break;
     }
+    return bytes;
+}
 
+void TMemIniFile::WriteFile(TIniEncoding encoding)
+{
+    const QByteArray bytes = Encoded(encoding);
     // Unbuffered, and every write checked: through the buffer a short write
     // (disk full, size limit) can go unnoticed and commit a cut-off file.
     QSaveFile file(FFileName);

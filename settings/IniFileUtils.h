@@ -16,6 +16,7 @@
 //     throws.
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -106,6 +107,12 @@ protected:
     const TIniEntry *FindEntry(const QString &section, const QString &name) const;
     void Changed() { ++FChangeCount; }
     void WriteFile(TIniEncoding encoding);
+    // Reads `bytes` as the content of the file: sets the encoding from the
+    // mark and adds the sections found.
+    void LoadBytes(QByteArrayView bytes);
+    // The file's bytes in `encoding`, which may change from ANSI to UTF-16LE
+    // when the code page cannot hold the text.
+    QByteArray Encoded(TIniEncoding &encoding) const;
 
 private:
     void Load();

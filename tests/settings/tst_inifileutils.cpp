@@ -77,6 +77,7 @@ private Q_SLOTS:
     void writeFailureKeepsOldFile_data();
     void writeFailureKeepsOldFile();
     void destructorReportsWriteError();
+    void linkedFileStaysLinked();
     void commitThenDestroy();
     void damagedInput_data();
     void damagedInput();
@@ -465,6 +466,18 @@ void TestIniFileUtils::destructorReportsWriteError()
         ini.WriteString("Config", "Unpacker", QString(200, u'x'));
     }
     QCOMPARE(ReadBytes(name), original);
+}
+
+void TestIniFileUtils::linkedFileStaysLinked()
+{
+    // Saving through a temporary file must not replace a link by a plain file.
+    const QString target = Path("real.ini");
+    const QString link = Path("Crateview.ini");
+    WriteBytes(target, "[Config]\r\nLeft=1\r\n");
+    QVERIFY(QFile::link(target, link));
+    { auto ini = TUnicodeIniFile::CreateForWrite(link, false); ini.WriteInteger("Config", "Left", 2); }
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(TMemIniFile(target).ReadInteger("Config", "Left", 0), 2);
 }
 
 void TestIniFileUtils::commitThenDestroy()
