@@ -4,6 +4,7 @@
 #include "settings/Translate.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtDebug>
 
@@ -140,7 +141,8 @@ TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::Load()
 {
-    if (FFileName.isEmpty())
+    // Only regular files: a pipe or a device would block or never end.
+    if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile())
         return;
     QFile file(FFileName);
     if (!file.open(QIODevice::ReadOnly))

@@ -4,6 +4,7 @@
 #include "settings/IniFileUtils.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <memory>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void commitThenDestroy();
     void damagedInput_data();
     void damagedInput();
+    void notAFile();
     void hugeInput();
 
 private:
@@ -547,6 +549,19 @@ void TestIniFileUtils::damagedInput()
     for (const QString &section : ini.ReadSections())
         for (const QString &key : ini.ReadSection(section))
             QCOMPARE(back.ReadString(section, key, "<none>"), ini.ReadString(section, key, ""));
+}
+
+void TestIniFileUtils::notAFile()
+{
+    // A folder, a device that never ends, or a pipe nobody writes to: all
+    // count as a missing file instead of failing or hanging.
+    QVERIFY(QDir().mkdir(Path("folder.ini")));
+    QVERIFY(mkfifo(QFile::encodeName(Path("fifo.ini")).constData(), 0600) == 0);
+    for (const QString &name : {Path("folder.ini"), QStringLiteral("/dev/zero"), Path("fifo.ini")}) {
+        TMemIniFile ini(name);
+        QVERIFY(ini.ReadSections().isEmpty());
+        QCOMPARE(int(ini.Encoding()), int(ieNone));
+    }
 }
 
 void TestIniFileUtils::hugeInput()
