@@ -81,7 +81,9 @@ public:
     // The whole file in its on-disk text form, before encoding.
     QString Text() const;
 
-    // Writes the whole file now. Throws EIniFileError; the old file then
+    // Writes the whole file now, in the encoding it was read in (a new file:
+    // Windows-1252; text that code page cannot hold turns the file into
+    // UTF-16LE rather than into "?"). Throws EIniFileError; the old file then
     // stays as it was.
     virtual void UpdateFile();
 
