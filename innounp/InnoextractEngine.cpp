@@ -137,20 +137,67 @@ EngineStatus InnoextractEngine::statusOfFailure(const Run &run) const
     return EngineStatus::Unreadable;
 }
 
-EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &password, bool hasPassword)
+QStringList InnoextractEngine::namesArguments() const
+{
+    QStringList names = baseArguments();
+    names << QStringLiteral("-s") << QStringLiteral("-l") << QStringLiteral("--collisions=rename-all")
+          << QStringLiteral("--") << m_setupFile;
+    return names;
+}
+
+bool InnoextractEngine::takeNames(const QStringList &lines)
+{
+    m_includePaths.clear();
+    m_stagedPaths.clear();
+    for (const QString &line : lines) {
+        if (!line.endsWith(QLatin1Char('/')))
+            m_stagedPaths.append(line);
+    }
+    if (m_stagedPaths.size() != m_entries.size()) {
+        addMessages({ QStringLiteral("The engine's listings do not agree (%1 and %2 entries); "
+                                     "some names may hold line breaks.")
+                          .arg(m_entries.size())
+                          .arg(m_stagedPaths.size()) });
+        m_stagedPaths.clear();
+        return false;
+    }
+    for (int i = 0; i < m_stagedPaths.size(); ++i) {
+        QString include = m_stagedPaths[i];
+        const QString &suffix = m_suffixes[i];
+        if (!suffix.isEmpty() && include.endsWith(suffix))
+            include.chop(suffix.size());
+        m_includePaths.append(include);
+    }
+    return true;
+}
+
+bool InnoextractEngine::ensureNames()
+{
+    if (m_stagedPaths.size() == m_entries.size())
+        return true;
+    Batch batch;
+    const Run run = batch.finish(batch.start(m_program, namesArguments(), {}));
+    addMessages(run.err);
+    return run.exitCode == 0 && takeNames(run.out);
+}
+
+EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &password, bool hasPassword,
+    Purpose purpose)
 {
     m_setupFile = setupFile;
     m_password = password;
     m_hasPassword = hasPassword;
     m_summary = SetupSummary();
     m_entries.clear();
+    m_suffixes.clear();
     m_includePaths.clear();
     m_stagedPaths.clear();
     if (!startable())
         return EngineStatus::NotInstalled;
 
-    // Three reads of the headers, side by side: the plain listing (names as
-    // stored, languages, flags), exact sizes, and the names extraction will use.
+    // Reads of the headers, side by side: the plain listing (names as stored,
+    // languages, flags), exact sizes, and, to unpack, the names innoextract
+    // writes.
     QStringList details = baseArguments();
     details << QStringLiteral("-l") << QStringLiteral("--dump") << QStringLiteral("--list-languages")
             << QStringLiteral("--show-password");
@@ -163,18 +210,16 @@ EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &pa
     QStringList sizes = baseArguments();
     sizes << QStringLiteral("-s") << QStringLiteral("-l") << QStringLiteral("--list-sizes") << QStringLiteral("--dump")
           << QStringLiteral("--collisions=rename-all");
-    QStringList names = baseArguments();
-    names << QStringLiteral("-s") << QStringLiteral("-l") << QStringLiteral("--collisions=rename-all");
-    for (QStringList *args : { &details, &sizes, &names })
+    for (QStringList *args : { &details, &sizes })
         *args << QStringLiteral("--") << setupFile;
 
     Batch batch;
     const int detailsRun = batch.start(m_program, details, input);
     const int sizesRun = batch.start(m_program, sizes, {});
-    const int namesRun = batch.start(m_program, names, {});
+    const int namesRun = purpose == Purpose::Unpack ? batch.start(m_program, namesArguments(), {}) : -1;
     const Run detailsOut = batch.finish(detailsRun);
     const Run sizesOut = batch.finish(sizesRun);
-    const Run namesOut = batch.finish(namesRun);
+    const Run namesOut = namesRun >= 0 ? batch.finish(namesRun) : Run { true, 0, {}, {} };
 
     addMessages(detailsOut.err);
     if (!detailsOut.started)
@@ -232,17 +277,11 @@ EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &pa
         if (ParseInnoextractSizeLine(line, &size, &path, &directory) && !directory)
             sized.append({ size, path });
     }
-    QStringList renamed;
-    for (const QString &line : namesOut.out) {
-        if (!line.endsWith(QLatin1Char('/')))
-            renamed.append(line);
-    }
-    if (sized.size() != listed.size() || renamed.size() != listed.size()) {
-        addMessages({ QStringLiteral("The engine's listings do not agree (%1, %2 and %3 entries); "
+    if (sized.size() != listed.size()) {
+        addMessages({ QStringLiteral("The engine's listings do not agree (%1 and %2 entries); "
                                      "some names may hold line breaks.")
                           .arg(listed.size())
-                          .arg(sized.size())
-                          .arg(renamed.size()) });
+                          .arg(sized.size()) });
         return EngineStatus::Unreadable;
     }
 
@@ -266,13 +305,11 @@ EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &pa
             entry.language = file.language;
             entry.encrypted = file.encrypted;
         }
-        QString include = renamed[i];
-        if (!suffix.isEmpty() && include.endsWith(suffix))
-            include.chop(suffix.size());
         m_entries.append(entry);
-        m_includePaths.append(include);
-        m_stagedPaths.append(renamed[i]);
+        m_suffixes.append(suffix);
     }
+    if (namesRun >= 0 && !takeNames(namesOut.out))
+        return EngineStatus::Unreadable;
     return EngineStatus::Ok;
 }
 
@@ -297,6 +334,11 @@ EngineStatus InnoextractEngine::extract(const QList<int> &chosen, EngineSink &si
 {
     if (chosen.isEmpty())
         return EngineStatus::Ok;
+    if (!ensureNames()) {
+        for (int index : chosen)
+            sink.entryFailed(index, QStringLiteral("the engine could not name it"));
+        return EngineStatus::Unreadable;
+    }
     QString error;
     const QString staging = sink.stagingDir(&error);
     if (staging.isEmpty()) {
@@ -337,6 +379,11 @@ EngineStatus InnoextractEngine::test(const QList<int> &chosen, EngineSink &sink)
 {
     if (chosen.isEmpty())
         return EngineStatus::Ok;
+    if (chosen.size() != m_entries.size() && !ensureNames()) {
+        for (int index : chosen)
+            sink.entryFailed(index, QStringLiteral("the engine could not name it"));
+        return EngineStatus::Unreadable;
+    }
     QStringList args = baseArguments();
     args << QStringLiteral("-t") << QStringLiteral("-s") << QStringLiteral("--collisions=rename-all");
     QByteArray input;

@@ -13,7 +13,7 @@ public:
 
     QString name() const override { return QStringLiteral("innoextract"); }
     EngineStatus supportedVersions(QStringList *lines) override;
-    EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword) override;
+    EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword, Purpose purpose) override;
     SetupSummary summary() const override { return m_summary; }
     QList<SetupEntry> entries() const override { return m_entries; }
     EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
@@ -35,6 +35,9 @@ private:
     QStringList includeArguments(const QList<int> &chosen) const;
     EngineStatus statusOfFailure(const Run &run) const;
     bool startable() const;
+    QStringList namesArguments() const;
+    bool takeNames(const QStringList &names);
+    bool ensureNames();
 
     QString m_program;
     QString m_setupFile;
@@ -42,6 +45,9 @@ private:
     bool m_hasPassword = false;
     SetupSummary m_summary;
     QList<SetupEntry> m_entries;
-    QStringList m_includePaths; // per entry: innoextract's path before renaming
-    QStringList m_stagedPaths;  // per entry: innoextract's path after renaming
+    // Per entry: innoextract's path before renaming (for -I) and after (the
+    // file it writes). Only read when files are to be unpacked.
+    QStringList m_suffixes;
+    QStringList m_includePaths;
+    QStringList m_stagedPaths;
 };

@@ -358,7 +358,10 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
                                 "install_script.iss); carrying on without them.")
                      .arg(engine.name()));
     }
-    const EngineStatus status = engine.open(options.setupFile, options.password, options.hasPassword);
+    const bool unpack = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat
+        || options.command == ToolCommand::Test;
+    const EngineStatus status = engine.open(options.setupFile, options.password, options.hasPassword,
+        unpack ? UnpackEngine::Purpose::Unpack : UnpackEngine::Purpose::Inspect);
     if (status != EngineStatus::Ok) {
         // Our own verdict first, the engine's details after it.
         const QStringList details = engine.takeMessages();

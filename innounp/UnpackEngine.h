@@ -49,8 +49,10 @@ public:
     virtual QString name() const = 0;
     // The engine's own statement of the versions it reads, one item a line.
     virtual EngineStatus supportedVersions(QStringList *lines) = 0;
+    enum class Purpose { Inspect, Unpack }; // Unpack: extract() or test() will follow
     // Reads the setup's headers; entries() and summary() are valid after Ok.
-    virtual EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword) = 0;
+    virtual EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword,
+        Purpose purpose) = 0;
     virtual SetupSummary summary() const = 0;
     virtual QList<SetupEntry> entries() const = 0;
     // Writes the chosen entries (indexes into entries()) through the sink.
