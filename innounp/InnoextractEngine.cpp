@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,6 +72,13 @@ bool SafeRelativePath(const QString &path)
             return false;
     }
     return true;
+}
+
+// A regular file, not reached through a link.
+bool IsPlainFile(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool Mentions(const Run &run, const char *text)
@@ -192,8 +200,19 @@ EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &pa
     m_suffixes.clear();
     m_includePaths.clear();
     m_stagedPaths.clear();
+    const EngineStatus status = readHeaders(purpose);
+    if (status != EngineStatus::Ok)
+        stopPrefetch();
+    return status;
+}
+
+EngineStatus InnoextractEngine::readHeaders(Purpose purpose)
+{
     if (!startable())
         return EngineStatus::NotInstalled;
+    const QString &setupFile = m_setupFile;
+    const QString &password = m_password;
+    const bool hasPassword = m_hasPassword;
 
     // Reads of the headers, side by side: the plain listing (names as stored,
     // languages, flags), exact sizes, and, to unpack, the names innoextract
@@ -330,11 +349,93 @@ QStringList InnoextractEngine::includeArguments(const QList<int> &chosen) const
     return args;
 }
 
+InnoextractEngine::~InnoextractEngine() { stopPrefetch(); }
+
+void InnoextractEngine::stopPrefetch()
+{
+    // Its folder is about to go away.
+    if (m_prefetch && m_prefetch->state() != QProcess::NotRunning) {
+        m_prefetch->kill();
+        m_prefetch->waitForFinished(-1);
+    }
+    m_prefetch.reset();
+}
+
+QStringList InnoextractEngine::extractArguments(const QString &stagingDir, bool hasPassword) const
+{
+    QStringList args = baseArguments();
+    args << QStringLiteral("-e") << QStringLiteral("-s") << QStringLiteral("--collisions=rename-all")
+         << QStringLiteral("-d") << stagingDir;
+    if (hasPassword)
+        args << QStringLiteral("--password-file") << QStringLiteral("-");
+    return args;
+}
+
+void InnoextractEngine::prefetchAll(const QString &setupFile, const QString &password, bool hasPassword,
+    const QString &stagingDir)
+{
+    if (!startable() || stagingDir.isEmpty())
+        return;
+    m_prefetch = std::make_unique<QProcess>();
+    m_prefetch->setProgram(m_program);
+    m_prefetch->setArguments(extractArguments(stagingDir, hasPassword) << QStringLiteral("--") << setupFile);
+    m_prefetch->start(QIODevice::ReadWrite);
+    if (!m_prefetch->waitForStarted(-1)) {
+        m_prefetch.reset();
+        return;
+    }
+    if (hasPassword)
+        m_prefetch->write(password.toUtf8() + '\n');
+    m_prefetch->closeWriteChannel();
+    m_prefetchDir = stagingDir;
+}
+
+void InnoextractEngine::offerFolders(const QString &staging, const QList<int> &chosen, EngineSink &sink,
+    QSet<int> *taken) const
+{
+    // A top folder can go whole when every entry inside it is chosen: then it
+    // holds nothing else.
+    const QSet<int> chosenSet(chosen.begin(), chosen.end());
+    QHash<QString, QList<int>> byFolder;
+    QSet<QString> mixed;
+    for (int i = 0; i < m_stagedPaths.size(); ++i) {
+        const QString &path = m_stagedPaths[i];
+        const qsizetype slash = path.indexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            continue;
+        const QString folder = path.left(slash);
+        if (chosenSet.contains(i))
+            byFolder[folder].append(i);
+        else
+            mixed.insert(folder);
+    }
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        if (mixed.contains(it.key()) || !SafeRelativePath(it.key()))
+            continue;
+        QStringList relative;
+        bool complete = true;
+        for (int index : it.value()) {
+            complete = complete && SafeRelativePath(m_stagedPaths[index])
+                && IsPlainFile(staging + QLatin1Char('/') + m_stagedPaths[index]);
+            relative.append(m_stagedPaths[index].mid(it.key().size() + 1));
+        }
+        if (!complete)
+            continue;
+        if (sink.takeFolder(staging + QLatin1Char('/') + it.key(), it.value(), relative)) {
+            for (int index : it.value())
+                taken->insert(index);
+        }
+    }
+}
+
 EngineStatus InnoextractEngine::extract(const QList<int> &chosen, EngineSink &sink)
 {
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
+        stopPrefetch();
         return EngineStatus::Ok;
+    }
     if (!ensureNames()) {
+        stopPrefetch();
         for (int index : chosen)
             sink.entryFailed(index, QStringLiteral("the engine could not name it"));
         return EngineStatus::Unreadable;
@@ -346,27 +447,36 @@ EngineStatus InnoextractEngine::extract(const QList<int> &chosen, EngineSink &si
             sink.entryFailed(index, error);
         return EngineStatus::Failed;
     }
-    QStringList args = baseArguments();
-    args << QStringLiteral("-e") << QStringLiteral("-s") << QStringLiteral("--collisions=rename-all")
-         << QStringLiteral("-d") << staging;
-    QByteArray input;
-    if (m_hasPassword) {
-        args << QStringLiteral("--password-file") << QStringLiteral("-");
-        input = m_password.toUtf8() + '\n';
+    Run run;
+    if (m_prefetch && m_prefetchDir == staging) {
+        // Everything is being written there already.
+        m_prefetch->waitForFinished(-1);
+        run.started = true;
+        run.exitCode = m_prefetch->exitStatus() == QProcess::NormalExit ? m_prefetch->exitCode() : -1;
+        run.out = SplitLines(m_prefetch->readAllStandardOutput());
+        run.err = SplitLines(m_prefetch->readAllStandardError());
+        m_prefetch.reset();
+    } else {
+        stopPrefetch();
+        QStringList args = extractArguments(staging, m_hasPassword);
+        args << includeArguments(chosen) << QStringLiteral("--") << m_setupFile;
+        Batch batch;
+        run = batch.finish(batch.start(m_program, args, m_hasPassword ? m_password.toUtf8() + '\n' : QByteArray()));
     }
-    args << includeArguments(chosen) << QStringLiteral("--") << m_setupFile;
-    Batch batch;
-    const Run run = batch.finish(batch.start(m_program, args, input));
     addMessages(run.out);
     addMessages(run.err);
     if (!run.started)
         return EngineStatus::NotInstalled;
 
+    QSet<int> taken;
+    offerFolders(staging, chosen, sink, &taken);
     for (int index : chosen) {
+        if (taken.contains(index))
+            continue;
         const QString &staged = m_stagedPaths.at(index);
-        const QFileInfo info(staging + QLatin1Char('/') + staged);
-        if (SafeRelativePath(staged) && info.isFile() && !info.isSymLink())
-            sink.entryDone(index, info.filePath());
+        const QString file = staging + QLatin1Char('/') + staged;
+        if (SafeRelativePath(staged) && IsPlainFile(file))
+            sink.entryDone(index, file);
         else if (m_entries.at(index).encrypted && !m_hasPassword)
             sink.entryFailed(index, QStringLiteral("encrypted; give the password with -p"));
         else
