@@ -29,7 +29,10 @@ QString FileMasks(const QString &filter)
     QString list = filter;
     QString joined;
     do {
-        joined += QuoteIfBlank(CutFirst(list, u';')) + u' ';
+        const QString item = CutFirst(list, u';');
+        // A mask of blanks only would be sent quoted and match nothing.
+        if (!TrimControls(item).isEmpty())
+            joined += QuoteIfBlank(item) + u' ';
     } while (!list.isEmpty());
     joined = TrimControls(joined);
     if (joined.compare(QLatin1String("*.*"), Qt::CaseInsensitive) == 0)

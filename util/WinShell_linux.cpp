@@ -310,6 +310,8 @@ int deletePath(const QString &source, unsigned flags)
 
     if (flags & ShellOp::AllowUndo) {
         // The trash keeps the item whole, links included, so it can be restored.
+        // Qt finds no home trash while the data folder is missing, as on a fresh account.
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
         QFile item(src.path);
         return item.moveToTrash() ? 0 : ShellError::AccessDenied;
     }

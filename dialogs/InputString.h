@@ -1,0 +1,33 @@
+// Asks for one line of text: a description above an edit field.
+#pragma once
+
+#include "dialogs/MsgDialogs.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TInputStringDialog : public TModalForm {
+    Q_OBJECT
+public:
+    explicit TInputStringDialog(QWidget *parent = nullptr);
+
+    // True when confirmed; only then AText takes the edited text. An empty
+    // Titel keeps the caption "Edit text".
+    bool Execute(QPoint APos, const QString &Titel, const QString &Desc, QString &AText);
+
+    void reject() override;
+
+    int defWidth; // the smallest client width of every run
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QLabel *Descriptor;
+    QLineEdit *TextFeld;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+};
+
+bool ShowInputStringDialog(QPoint APos, const QString &Titel, const QString &Desc, QString &AText);
