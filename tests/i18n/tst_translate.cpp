@@ -1,4 +1,5 @@
 #include "settings/Translate.h"
+#include "util/InitProg.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void missingOrDamagedCatalogStaysEnglish();
     void laterFolderUsedWhenFirstLacksCatalog();
     void shippedGermanCatalogs();
+    void defaultFolders();
 };
 
 void TestTranslate::init()
@@ -164,6 +166,17 @@ void TestTranslate::shippedGermanCatalogs()
              QStringLiteral("%u Ordner mit %u Dateien gelöscht!"));
     // Each domain keeps its own texts.
     QCOMPARE(_("Cancel"), QStringLiteral("Cancel"));
+}
+
+void TestTranslate::defaultFolders()
+{
+    // Beside the program (a build tree, a portable copy), then where
+    // "cmake --install" puts the catalogs.
+    ResetTranslation();
+    const QStringList folders = CatalogFolders();
+    QCOMPARE(folders.size(), 2);
+    QCOMPARE(folders[0], ProgramDir() + QStringLiteral("locale"));
+    QCOMPARE(folders[1], QStringLiteral(CRATEVIEW_INSTALL_DATADIR "/locale"));
 }
 
 QTEST_GUILESS_MAIN(TestTranslate)
