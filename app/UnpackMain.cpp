@@ -337,12 +337,14 @@ void TMainForm::CreateComponents()
     Place(cxEncrypted, 10, 80, 281, 17, TAnchors::Stretch);
     laPassword = new QLabel(_("Password:"), pnTop);
     laPassword->setObjectName(QStringLiteral("laPassword"));
-    Place(laPassword, 10, 118, 48, 14, TAnchors::None);
+    // The label sits left of the field; a longer (translated) label pushes the field right.
+    const int labelWidth = laPassword->sizeHint().width();
+    Place(laPassword, 10, 118, labelWidth, 14, TAnchors::None);
     edPassword = new QLineEdit(pnTop);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
     laPassword->setBuddy(edPassword);
-    Place(edPassword, 60, 115, 121, 21, TAnchors::None);
+    Place(edPassword, qMax(60, 10 + labelWidth + 4), 115, 121, 21, TAnchors::None);
     bbSetupInfo = MakeButton(pnTop, "bbSetupInfo", QStringLiteral("setup-info"), QString(),
                              _("Show general information"));
     Place(bbSetupInfo, 300, 60, 36, 36, TAnchors::Right);
