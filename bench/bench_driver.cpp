@@ -91,10 +91,12 @@ int main(int argc, char **argv)
             lineCount += piece.count('\n');
         }
     }
-    std::printf("input: %.1f MB, %lld lines\n", double(QFile(file).size()) / 1e6, (long long)lineCount);
+    const qint64 fileSize = QFile(file).size();
+    std::printf("input: %.1f MB, %lld lines\n", double(fileSize) / 1e6, (long long)lineCount);
 
     // cat into /dev/null, and the runner end to end, interleaved
     std::vector<double> cat;
+    std::vector<double> pipe;
     std::vector<double> runner;
     const long startPeak = PeakKiB();
     long runnerPeak = 0;
@@ -106,6 +108,19 @@ int main(int argc, char **argv)
         process.start(QStringLiteral("cat"), {file});
         process.waitForFinished(-1);
         cat.push_back(Seconds(t));
+
+        // the same writer through a pipe, bytes read and dropped
+        QProcess piped;
+        piped.setStandardInputFile(QProcess::nullDevice());
+        t.restart();
+        piped.start(writer, {file});
+        qint64 pipedBytes = 0;
+        while (!piped.waitForFinished(50))
+            pipedBytes += piped.readAllStandardOutput().size();
+        pipedBytes += piped.readAllStandardOutput().size();
+        pipe.push_back(Seconds(t));
+        if (pipedBytes != fileSize)
+            return 1;
 
         QStringList list;
         TToolRun run;
@@ -145,8 +160,10 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    const double mb = double(size) / 1e6;
+    const double mb = double(fileSize) / 1e6;
     std::printf("cat > /dev/null      : %7.3f s  %8.1f MB/s\n", Median(cat), mb / Median(cat));
+    std::printf("pipe, bytes dropped  : %7.3f s  %8.1f MB/s  (%.2f x cat)\n", Median(pipe), mb / Median(pipe),
+                Median(pipe) / Median(cat));
     std::printf("runner end to end    : %7.3f s  %8.1f MB/s  (%.2f x cat)\n", Median(runner), mb / Median(runner),
                 Median(runner) / Median(cat));
     std::printf("decode + split only  : %7.3f s  %8.1f MB/s  (CPU %.3f s, %.1f MB/s)\n", Median(decode),

@@ -137,6 +137,9 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
     for (;;) {
         const qint64 left = config.WaitStepMs - step.elapsed();
         if (left <= 0) {
+            // It may have ended just now; then there is nothing to ask.
+            if (process.waitForFinished(0) || process.state() == QProcess::NotRunning)
+                break;
             if (services.Confirm && services.Confirm(_("Timeout occured - continue anyway?"))) {
                 step.restart();
                 continue;

@@ -55,16 +55,6 @@ int main(int argc, char **argv)
             }
         }
         Write(chunk);
-    } else if (mode == "file") {
-        // The bytes of FAKE_UNPACK_FILE, as they are.
-        FILE *in = std::fopen(std::getenv("FAKE_UNPACK_FILE"), "rb");
-        if (!in)
-            return 1;
-        static char buffer[1 << 16];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-            Write(buffer, n);
-        std::fclose(in);
     } else if (mode == "raw") {
         // FAKE_UNPACK_BYTES with \xHH escapes, so tests can send any byte.
         const char *text = std::getenv("FAKE_UNPACK_BYTES");

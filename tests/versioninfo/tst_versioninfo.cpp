@@ -357,8 +357,10 @@ void TestVersionInfo::innoSetupInstallers_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QJsonObject>("strings");
     QFile manifest(QStringLiteral(CRATEVIEW_SHARED_FIXTURES "/manifest/basic.json"));
-    if (!manifest.open(QIODevice::ReadOnly))
+    if (!manifest.open(QIODevice::ReadOnly)) {
+        QTest::newRow("no shared fixtures") << QString() << QJsonObject();
         return;
+    }
     const QJsonObject installers = QJsonDocument::fromJson(manifest.readAll()).object().value(u"installers").toObject();
     for (auto it = installers.begin(); it != installers.end(); ++it) {
         const QString exe = QStringLiteral(CRATEVIEW_SHARED_FIXTURES "/%1/basic-%1.exe").arg(it.key());
@@ -371,7 +373,7 @@ void TestVersionInfo::innoSetupInstallers()
 {
     QFETCH(QString, file);
     QFETCH(QJsonObject, strings);
-    if (!QFile::exists(file))
+    if (file.isEmpty() || !QFile::exists(file))
         QSKIP("shared installer fixtures are not here");
     auto trimmed = [&](const char *key) {
         QString v = strings.value(QLatin1String(key)).toString();
