@@ -1,6 +1,6 @@
 // Turns the tool's standard output, as it arrives in chunks, into entries:
-// zero bytes dropped, UTF-8 decoded (U+FFFD for invalid bytes, sequences may
-// straddle chunks), split at CR LF, lone CR and lone LF.
+// zero bytes dropped, lines split at CR LF, lone CR and lone LF, each line
+// decoded from UTF-8 (U+FFFD for invalid bytes).
 #pragma once
 
 #include <QByteArray>
@@ -14,17 +14,15 @@ public:
     explicit TOutputCollector(QStringList &target) : m_target(target) {}
 
     void AddBytes(QByteArrayView bytes);
-    // Decodes what is left and ends the last line; call once at the end.
-    // Already decoded text, split by the same rule.
-    void AddText(QStringView text);
+    // Ends the last line; call once at the end.
     void Finish();
 
 private:
+    void AddLine(QByteArrayView line);
 
     QStringList &m_target;
-    QByteArray m_tail;   // an incomplete UTF-8 sequence at the end of a chunk
+    QByteArray m_partial; // bytes of the line not yet ended
     QByteArray m_scratch;
-    QString m_partial;   // the line not yet ended
     bool m_afterCR = false;
 };
 

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,6 +72,13 @@ bool SafeRelativePath(const QString &path)
             return false;
     }
     return true;
+}
+
+// A regular file, not reached through a link.
+bool IsPlainFile(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool Mentions(const Run &run, const char *text)
@@ -137,20 +145,78 @@ EngineStatus InnoextractEngine::statusOfFailure(const Run &run) const
     return EngineStatus::Unreadable;
 }
 
-EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &password, bool hasPassword)
+QStringList InnoextractEngine::namesArguments() const
+{
+    QStringList names = baseArguments();
+    names << QStringLiteral("-s") << QStringLiteral("-l") << QStringLiteral("--collisions=rename-all")
+          << QStringLiteral("--") << m_setupFile;
+    return names;
+}
+
+bool InnoextractEngine::takeNames(const QStringList &lines)
+{
+    m_includePaths.clear();
+    m_stagedPaths.clear();
+    for (const QString &line : lines) {
+        if (!line.endsWith(QLatin1Char('/')))
+            m_stagedPaths.append(line);
+    }
+    if (m_stagedPaths.size() != m_entries.size()) {
+        addMessages({ QStringLiteral("The engine's listings do not agree (%1 and %2 entries); "
+                                     "some names may hold line breaks.")
+                          .arg(m_entries.size())
+                          .arg(m_stagedPaths.size()) });
+        m_stagedPaths.clear();
+        return false;
+    }
+    for (int i = 0; i < m_stagedPaths.size(); ++i) {
+        QString include = m_stagedPaths[i];
+        const QString &suffix = m_suffixes[i];
+        if (!suffix.isEmpty() && include.endsWith(suffix))
+            include.chop(suffix.size());
+        m_includePaths.append(include);
+    }
+    return true;
+}
+
+bool InnoextractEngine::ensureNames()
+{
+    if (m_stagedPaths.size() == m_entries.size())
+        return true;
+    Batch batch;
+    const Run run = batch.finish(batch.start(m_program, namesArguments(), {}));
+    addMessages(run.err);
+    return run.exitCode == 0 && takeNames(run.out);
+}
+
+EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &password, bool hasPassword,
+    Purpose purpose)
 {
     m_setupFile = setupFile;
     m_password = password;
     m_hasPassword = hasPassword;
     m_summary = SetupSummary();
     m_entries.clear();
+    m_suffixes.clear();
     m_includePaths.clear();
     m_stagedPaths.clear();
+    const EngineStatus status = readHeaders(purpose);
+    if (status != EngineStatus::Ok)
+        stopPrefetch();
+    return status;
+}
+
+EngineStatus InnoextractEngine::readHeaders(Purpose purpose)
+{
     if (!startable())
         return EngineStatus::NotInstalled;
+    const QString &setupFile = m_setupFile;
+    const QString &password = m_password;
+    const bool hasPassword = m_hasPassword;
 
-    // Three reads of the headers, side by side: the plain listing (names as
-    // stored, languages, flags), exact sizes, and the names extraction will use.
+    // Reads of the headers, side by side: the plain listing (names as stored,
+    // languages, flags), exact sizes, and, to unpack, the names innoextract
+    // writes.
     QStringList details = baseArguments();
     details << QStringLiteral("-l") << QStringLiteral("--dump") << QStringLiteral("--list-languages")
             << QStringLiteral("--show-password");
@@ -163,18 +229,16 @@ EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &pa
     QStringList sizes = baseArguments();
     sizes << QStringLiteral("-s") << QStringLiteral("-l") << QStringLiteral("--list-sizes") << QStringLiteral("--dump")
           << QStringLiteral("--collisions=rename-all");
-    QStringList names = baseArguments();
-    names << QStringLiteral("-s") << QStringLiteral("-l") << QStringLiteral("--collisions=rename-all");
-    for (QStringList *args : { &details, &sizes, &names })
+    for (QStringList *args : { &details, &sizes })
         *args << QStringLiteral("--") << setupFile;
 
     Batch batch;
     const int detailsRun = batch.start(m_program, details, input);
     const int sizesRun = batch.start(m_program, sizes, {});
-    const int namesRun = batch.start(m_program, names, {});
+    const int namesRun = purpose == Purpose::Unpack ? batch.start(m_program, namesArguments(), {}) : -1;
     const Run detailsOut = batch.finish(detailsRun);
     const Run sizesOut = batch.finish(sizesRun);
-    const Run namesOut = batch.finish(namesRun);
+    const Run namesOut = namesRun >= 0 ? batch.finish(namesRun) : Run { true, 0, {}, {} };
 
     addMessages(detailsOut.err);
     if (!detailsOut.started)
@@ -232,17 +296,11 @@ EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &pa
         if (ParseInnoextractSizeLine(line, &size, &path, &directory) && !directory)
             sized.append({ size, path });
     }
-    QStringList renamed;
-    for (const QString &line : namesOut.out) {
-        if (!line.endsWith(QLatin1Char('/')))
-            renamed.append(line);
-    }
-    if (sized.size() != listed.size() || renamed.size() != listed.size()) {
-        addMessages({ QStringLiteral("The engine's listings do not agree (%1, %2 and %3 entries); "
+    if (sized.size() != listed.size()) {
+        addMessages({ QStringLiteral("The engine's listings do not agree (%1 and %2 entries); "
                                      "some names may hold line breaks.")
                           .arg(listed.size())
-                          .arg(sized.size())
-                          .arg(renamed.size()) });
+                          .arg(sized.size()) });
         return EngineStatus::Unreadable;
     }
 
@@ -266,13 +324,11 @@ EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &pa
             entry.language = file.language;
             entry.encrypted = file.encrypted;
         }
-        QString include = renamed[i];
-        if (!suffix.isEmpty() && include.endsWith(suffix))
-            include.chop(suffix.size());
         m_entries.append(entry);
-        m_includePaths.append(include);
-        m_stagedPaths.append(renamed[i]);
+        m_suffixes.append(suffix);
     }
+    if (namesRun >= 0 && !takeNames(namesOut.out))
+        return EngineStatus::Unreadable;
     return EngineStatus::Ok;
 }
 
@@ -293,10 +349,97 @@ QStringList InnoextractEngine::includeArguments(const QList<int> &chosen) const
     return args;
 }
 
+InnoextractEngine::~InnoextractEngine() { stopPrefetch(); }
+
+void InnoextractEngine::stopPrefetch()
+{
+    // Its folder is about to go away.
+    if (m_prefetch && m_prefetch->state() != QProcess::NotRunning) {
+        m_prefetch->kill();
+        m_prefetch->waitForFinished(-1);
+    }
+    m_prefetch.reset();
+}
+
+QStringList InnoextractEngine::extractArguments(const QString &stagingDir, bool hasPassword) const
+{
+    QStringList args = baseArguments();
+    args << QStringLiteral("-e") << QStringLiteral("-s") << QStringLiteral("--collisions=rename-all")
+         << QStringLiteral("-d") << stagingDir;
+    if (hasPassword)
+        args << QStringLiteral("--password-file") << QStringLiteral("-");
+    return args;
+}
+
+void InnoextractEngine::prefetchAll(const QString &setupFile, const QString &password, bool hasPassword,
+    const QString &stagingDir)
+{
+    if (!startable() || stagingDir.isEmpty())
+        return;
+    m_prefetch = std::make_unique<QProcess>();
+    m_prefetch->setProgram(m_program);
+    m_prefetch->setArguments(extractArguments(stagingDir, hasPassword) << QStringLiteral("--") << setupFile);
+    m_prefetch->start(QIODevice::ReadWrite);
+    if (!m_prefetch->waitForStarted(-1)) {
+        m_prefetch.reset();
+        return;
+    }
+    if (hasPassword)
+        m_prefetch->write(password.toUtf8() + '\n');
+    m_prefetch->closeWriteChannel();
+    m_prefetchDir = stagingDir;
+}
+
+void InnoextractEngine::offerFolders(const QString &staging, const QList<int> &chosen, EngineSink &sink,
+    QSet<int> *taken) const
+{
+    // A top folder can go whole when every entry inside it is chosen: then it
+    // holds nothing else.
+    const QSet<int> chosenSet(chosen.begin(), chosen.end());
+    QHash<QString, QList<int>> byFolder;
+    QSet<QString> mixed;
+    for (int i = 0; i < m_stagedPaths.size(); ++i) {
+        const QString &path = m_stagedPaths[i];
+        const qsizetype slash = path.indexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            continue;
+        const QString folder = path.left(slash);
+        if (chosenSet.contains(i))
+            byFolder[folder].append(i);
+        else
+            mixed.insert(folder);
+    }
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        if (mixed.contains(it.key()) || !SafeRelativePath(it.key()))
+            continue;
+        QStringList relative;
+        bool complete = true;
+        for (int index : it.value()) {
+            complete = complete && SafeRelativePath(m_stagedPaths[index])
+                && IsPlainFile(staging + QLatin1Char('/') + m_stagedPaths[index]);
+            relative.append(m_stagedPaths[index].mid(it.key().size() + 1));
+        }
+        if (!complete)
+            continue;
+        if (sink.takeFolder(staging + QLatin1Char('/') + it.key(), it.value(), relative)) {
+            for (int index : it.value())
+                taken->insert(index);
+        }
+    }
+}
+
 EngineStatus InnoextractEngine::extract(const QList<int> &chosen, EngineSink &sink)
 {
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
+        stopPrefetch();
         return EngineStatus::Ok;
+    }
+    if (!ensureNames()) {
+        stopPrefetch();
+        for (int index : chosen)
+            sink.entryFailed(index, QStringLiteral("the engine could not name it"));
+        return EngineStatus::Unreadable;
+    }
     QString error;
     const QString staging = sink.stagingDir(&error);
     if (staging.isEmpty()) {
@@ -304,27 +447,36 @@ EngineStatus InnoextractEngine::extract(const QList<int> &chosen, EngineSink &si
             sink.entryFailed(index, error);
         return EngineStatus::Failed;
     }
-    QStringList args = baseArguments();
-    args << QStringLiteral("-e") << QStringLiteral("-s") << QStringLiteral("--collisions=rename-all")
-         << QStringLiteral("-d") << staging;
-    QByteArray input;
-    if (m_hasPassword) {
-        args << QStringLiteral("--password-file") << QStringLiteral("-");
-        input = m_password.toUtf8() + '\n';
+    Run run;
+    if (m_prefetch && m_prefetchDir == staging) {
+        // Everything is being written there already.
+        m_prefetch->waitForFinished(-1);
+        run.started = true;
+        run.exitCode = m_prefetch->exitStatus() == QProcess::NormalExit ? m_prefetch->exitCode() : -1;
+        run.out = SplitLines(m_prefetch->readAllStandardOutput());
+        run.err = SplitLines(m_prefetch->readAllStandardError());
+        m_prefetch.reset();
+    } else {
+        stopPrefetch();
+        QStringList args = extractArguments(staging, m_hasPassword);
+        args << includeArguments(chosen) << QStringLiteral("--") << m_setupFile;
+        Batch batch;
+        run = batch.finish(batch.start(m_program, args, m_hasPassword ? m_password.toUtf8() + '\n' : QByteArray()));
     }
-    args << includeArguments(chosen) << QStringLiteral("--") << m_setupFile;
-    Batch batch;
-    const Run run = batch.finish(batch.start(m_program, args, input));
     addMessages(run.out);
     addMessages(run.err);
     if (!run.started)
         return EngineStatus::NotInstalled;
 
+    QSet<int> taken;
+    offerFolders(staging, chosen, sink, &taken);
     for (int index : chosen) {
+        if (taken.contains(index))
+            continue;
         const QString &staged = m_stagedPaths.at(index);
-        const QFileInfo info(staging + QLatin1Char('/') + staged);
-        if (SafeRelativePath(staged) && info.isFile() && !info.isSymLink())
-            sink.entryDone(index, info.filePath());
+        const QString file = staging + QLatin1Char('/') + staged;
+        if (SafeRelativePath(staged) && IsPlainFile(file))
+            sink.entryDone(index, file);
         else if (m_entries.at(index).encrypted && !m_hasPassword)
             sink.entryFailed(index, QStringLiteral("encrypted; give the password with -p"));
         else
@@ -337,6 +489,11 @@ EngineStatus InnoextractEngine::test(const QList<int> &chosen, EngineSink &sink)
 {
     if (chosen.isEmpty())
         return EngineStatus::Ok;
+    if (chosen.size() != m_entries.size() && !ensureNames()) {
+        for (int index : chosen)
+            sink.entryFailed(index, QStringLiteral("the engine could not name it"));
+        return EngineStatus::Unreadable;
+    }
     QStringList args = baseArguments();
     args << QStringLiteral("-t") << QStringLiteral("-s") << QStringLiteral("--collisions=rename-all");
     QByteArray input;

@@ -5,6 +5,10 @@
 #include "UnpackEngine.h"
 
 #include <QHash>
+#include <QProcess>
+#include <QSet>
+
+#include <memory>
 
 class InnoextractEngine : public UnpackEngine {
 public:
@@ -13,9 +17,12 @@ public:
 
     QString name() const override { return QStringLiteral("innoextract"); }
     EngineStatus supportedVersions(QStringList *lines) override;
-    EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword) override;
+    EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword, Purpose purpose) override;
     SetupSummary summary() const override { return m_summary; }
     QList<SetupEntry> entries() const override { return m_entries; }
+    ~InnoextractEngine() override;
+    void prefetchAll(const QString &setupFile, const QString &password, bool hasPassword,
+        const QString &stagingDir) override;
     EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
     EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
     bool canProduceEmbeddedFiles() const override { return false; }
@@ -32,9 +39,16 @@ public:
 
 private:
     QStringList baseArguments() const;
+    QStringList extractArguments(const QString &stagingDir, bool hasPassword) const;
+    void offerFolders(const QString &staging, const QList<int> &chosen, EngineSink &sink, QSet<int> *taken) const;
     QStringList includeArguments(const QList<int> &chosen) const;
     EngineStatus statusOfFailure(const Run &run) const;
     bool startable() const;
+    QStringList namesArguments() const;
+    bool takeNames(const QStringList &names);
+    bool ensureNames();
+    EngineStatus readHeaders(Purpose purpose);
+    void stopPrefetch();
 
     QString m_program;
     QString m_setupFile;
@@ -42,6 +56,12 @@ private:
     bool m_hasPassword = false;
     SetupSummary m_summary;
     QList<SetupEntry> m_entries;
-    QStringList m_includePaths; // per entry: innoextract's path before renaming
-    QStringList m_stagedPaths;  // per entry: innoextract's path after renaming
+    // Per entry: innoextract's path before renaming (for -I) and after (the
+    // file it writes). Only read when files are to be unpacked.
+    QStringList m_suffixes;
+    QStringList m_includePaths;
+    QStringList m_stagedPaths;
+    // An extraction of everything started before the headers were read.
+    std::unique_ptr<QProcess> m_prefetch;
+    QString m_prefetchDir;
 };

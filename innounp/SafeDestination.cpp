@@ -25,12 +25,6 @@ public:
     FdGuard(const FdGuard &) = delete;
     FdGuard &operator=(const FdGuard &) = delete;
     int get() const { return m_fd; }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
 
 private:
     int m_fd;
@@ -67,13 +61,25 @@ bool CopyContents(int from, int to, QString *reason)
 SafeDestination::~SafeDestination()
 {
     removeStaging();
+    for (int fd : std::as_const(m_dirFds))
+        ::close(fd);
     if (m_fd >= 0)
         ::close(m_fd);
+}
+
+void SafeDestination::discardIfCreated()
+{
+    removeStaging();
+    if (m_created)
+        QDir().rmdir(m_directory);
 }
 
 bool SafeDestination::open(const QString &directory, QString *error)
 {
     m_directory = QDir::cleanPath(QDir(directory).absolutePath());
+    const QDir existing(m_directory);
+    m_created = !existing.exists();
+    m_startedEmpty = m_created || existing.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (!QDir().mkpath(m_directory)) {
         *error = QStringLiteral("Cannot create the destination directory \"%1\".").arg(m_directory);
         return false;
@@ -110,26 +116,50 @@ void SafeDestination::removeStaging()
 
 int SafeDestination::openDirs(const QStringList &dirs, QString *reason)
 {
-    int fd = ::dup(m_fd);
+    // Returns a borrowed descriptor: the destination itself or a cached folder.
+    int fd = m_fd;
+    QString path;
     for (const QString &dir : dirs) {
+        path += (path.isEmpty() ? QString() : QStringLiteral("/")) + dir;
+        const auto cached = m_dirFds.constFind(path);
+        if (cached != m_dirFds.constEnd()) {
+            fd = *cached;
+            continue;
+        }
         const QByteArray name = QFile::encodeName(dir);
         if (::mkdirat(fd, name.constData(), 0777) != 0 && errno != EEXIST) {
             *reason = QStringLiteral("cannot create folder \"%1\": %2").arg(dir, ErrnoText(errno));
-            ::close(fd);
             return -1;
         }
         const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int openError = errno;
-        ::close(fd);
         if (next < 0) {
+            const int openError = errno;
             *reason = openError == ELOOP || openError == ENOTDIR
                 ? QStringLiteral("\"%1\" is a symbolic link or not a folder; not followed").arg(dir)
                 : QStringLiteral("cannot open folder \"%1\": %2").arg(dir, ErrnoText(openError));
             return -1;
         }
+        m_dirFds.insert(path, next);
         fd = next;
     }
     return fd;
+}
+
+SafeDestination::Outcome SafeDestination::placeFolder(const QString &name, const QString &sourceDir, QString *reason)
+{
+    if (m_fd < 0 || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
+        || name == QLatin1String("..")) {
+        *reason = QStringLiteral("no destination");
+        return Failed;
+    }
+    const QByteArray target = QFile::encodeName(name);
+    if (::renameat2(AT_FDCWD, QFile::encodeName(sourceDir).constData(), m_fd, target.constData(), RENAME_NOREPLACE)
+        == 0)
+        return Placed;
+    if (errno == EEXIST || errno == ENOTEMPTY)
+        return Exists;
+    *reason = ErrnoText(errno);
+    return Failed;
 }
 
 SafeDestination::Outcome SafeDestination::place(const QStringList &components, const QString &sourceFile,
@@ -139,12 +169,13 @@ SafeDestination::Outcome SafeDestination::place(const QStringList &components, c
         *reason = QStringLiteral("no destination");
         return Failed;
     }
-    FdGuard dir(openDirs(components.mid(0, components.size() - 1), reason));
-    if (dir.get() < 0)
+    const int dirFd = openDirs(components.mid(0, components.size() - 1), reason);
+    if (dirFd < 0)
         return Failed;
+
     const QByteArray name = QFile::encodeName(components.last());
     struct stat existing;
-    const bool exists = ::fstatat(dir.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = ::fstatat(dirFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode)) {
             *reason = QStringLiteral("a folder of that name is in the way");
@@ -158,7 +189,7 @@ SafeDestination::Outcome SafeDestination::place(const QStringList &components, c
     // Without overwrite, RENAME_NOREPLACE also keeps a file that appeared
     // after the check above.
     const unsigned flags = overwrite ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, source.constData(), dir.get(), name.constData(), flags) == 0)
+    if (::renameat2(AT_FDCWD, source.constData(), dirFd, name.constData(), flags) == 0)
         return exists ? Replaced : Placed;
     if (errno == EEXIST && !overwrite)
         return Exists;
@@ -174,15 +205,15 @@ SafeDestination::Outcome SafeDestination::place(const QStringList &components, c
         return Failed;
     }
     const QByteArray temp = name.left(200) + ".innounp-part";
-    FdGuard out(::openat(dir.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    FdGuard out(::openat(dirFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.get() < 0) {
         *reason = ErrnoText(errno);
         return Failed;
     }
-    if (!CopyContents(in.get(), out.get(), reason) || ::renameat(dir.get(), temp.constData(), dir.get(), name.constData()) != 0) {
+    if (!CopyContents(in.get(), out.get(), reason) || ::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0) {
         if (reason->isEmpty())
             *reason = ErrnoText(errno);
-        ::unlinkat(dir.get(), temp.constData(), 0);
+        ::unlinkat(dirFd, temp.constData(), 0);
         return Failed;
     }
     ::unlink(source.constData());

@@ -197,6 +197,27 @@ public:
         ++failed;
         m_out.line(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
     }
+    bool takeFolder(const QString &folder, const QList<int> &entries, const QStringList &relativePaths) override
+    {
+        // Only when the folder becomes one new top folder with every file at
+        // exactly its planned place.
+        QString top;
+        for (int i = 0; i < entries.size(); ++i) {
+            const QStringList target = targets.value(entries[i]);
+            if (target.size() < 2 || (!top.isEmpty() && target.first() != top)
+                || target.mid(1).join(QLatin1Char('/')) != relativePaths[i])
+                return false;
+            top = target.first();
+        }
+        QString reason;
+        if (top.isEmpty() || m_destination.placeFolder(top, folder, &reason) != SafeDestination::Placed)
+            return false;
+        for (int entry : entries) {
+            ++extracted;
+            m_out.detail(QStringLiteral("extracted: ") + targets.value(entry).join(QLatin1Char('/')));
+        }
+        return true;
+    }
 
 private:
     SafeDestination &m_destination;
@@ -205,7 +226,7 @@ private:
     ToolOutput &m_out;
 };
 
-int Extract(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
+int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &destination, ToolOutput &out)
 {
     const QList<SetupEntry> entries = engine.entries();
     const QList<int> selected = SelectEntries(entries, options.masks);
@@ -215,12 +236,6 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
     const bool flat = options.command == ToolCommand::ExtractFlat;
     const QList<PlacedEntry> plan = PlanPlacement(paths, selected, flat, options.allDuplicates);
 
-    SafeDestination destination;
-    QString error;
-    if (!destination.open(options.destination.isEmpty() ? QDir::currentPath() : options.destination, &error)) {
-        out.line(error);
-        return ExitOther;
-    }
     out.heading(QStringLiteral("Extracting \"%1\" to %2").arg(engine.summary().name, destination.directory()));
     ExtractSink sink(destination, entries, options.overwrite, out);
     QList<int> chosen;
@@ -239,7 +254,7 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
         }
         // Known to be kept: the engine need not write it at all.
         const QFileInfo existing(destination.directory() + QLatin1Char('/') + placed.components.join(QLatin1Char('/')));
-        if (!options.overwrite && (existing.exists() || existing.isSymLink())) {
+        if (!options.overwrite && !destination.startedEmpty() && (existing.exists() || existing.isSymLink())) {
             ++sink.skipped;
             out.detail(QStringLiteral("skipped, file exists (use -y to overwrite): ")
                 + placed.components.join(QLatin1Char('/')));
@@ -358,8 +373,27 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
                                 "install_script.iss); carrying on without them.")
                      .arg(engine.name()));
     }
-    const EngineStatus status = engine.open(options.setupFile, options.password, options.hasPassword);
+    const bool unpack = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat
+        || options.command == ToolCommand::Test;
+    const bool extracting = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat;
+    SafeDestination destination;
+    if (extracting) {
+        if (!destination.open(options.destination.isEmpty() ? QDir::currentPath() : options.destination, &error)) {
+            out.line(error);
+            return ExitOther;
+        }
+        // Everything is wanted: the engine may start while the headers are read.
+        if (options.masks.isEmpty()) {
+            const QString staging = destination.makeStagingDir(&error);
+            if (!staging.isEmpty())
+                engine.prefetchAll(options.setupFile, options.password, options.hasPassword, staging);
+        }
+    }
+    const EngineStatus status = engine.open(options.setupFile, options.password, options.hasPassword,
+        unpack ? UnpackEngine::Purpose::Unpack : UnpackEngine::Purpose::Inspect);
     if (status != EngineStatus::Ok) {
+        if (extracting)
+            destination.discardIfCreated();
         // Our own verdict first, the engine's details after it.
         const QStringList details = engine.takeMessages();
         const int code = ReportOpenFailure(status, options.setupFile, engine, out);
@@ -378,7 +412,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
         return ExitOk;
     case ToolCommand::Extract:
     case ToolCommand::ExtractFlat:
-        return Extract(options, engine, out);
+        return Extract(options, engine, destination, out);
     case ToolCommand::Test:
         return Test(options, engine, out);
     default:

@@ -40,6 +40,15 @@ public:
     // The entry's data is complete in `file` (empty for a test: checked).
     virtual void entryDone(int entry, const QString &file) = 0;
     virtual void entryFailed(int entry, const QString &reason) = 0;
+    // The engine offers a whole folder holding exactly these entries at these
+    // relative paths; true when the sink took it (the entries are done).
+    virtual bool takeFolder(const QString &folder, const QList<int> &entries, const QStringList &relativePaths)
+    {
+        Q_UNUSED(folder);
+        Q_UNUSED(entries);
+        Q_UNUSED(relativePaths);
+        return false;
+    }
 };
 
 class UnpackEngine {
@@ -49,10 +58,22 @@ public:
     virtual QString name() const = 0;
     // The engine's own statement of the versions it reads, one item a line.
     virtual EngineStatus supportedVersions(QStringList *lines) = 0;
+    enum class Purpose { Inspect, Unpack }; // Unpack: extract() or test() will follow
     // Reads the setup's headers; entries() and summary() are valid after Ok.
-    virtual EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword) = 0;
+    virtual EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword,
+        Purpose purpose) = 0;
     virtual SetupSummary summary() const = 0;
     virtual QList<SetupEntry> entries() const = 0;
+    // A hint given before open(): every entry is likely to be extracted into
+    // `stagingDir`, so an engine may start at once. extract() uses that work.
+    virtual void prefetchAll(const QString &setupFile, const QString &password, bool hasPassword,
+        const QString &stagingDir)
+    {
+        Q_UNUSED(setupFile);
+        Q_UNUSED(password);
+        Q_UNUSED(hasPassword);
+        Q_UNUSED(stagingDir);
+    }
     // Writes the chosen entries (indexes into entries()) through the sink.
     virtual EngineStatus extract(const QList<int> &chosen, EngineSink &sink) = 0;
     // Verifies the chosen entries without writing them.

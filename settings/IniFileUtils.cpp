@@ -4,6 +4,7 @@
 #include "settings/Translate.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtDebug>
 
@@ -140,14 +141,17 @@ TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::Load()
 {
-    if (FFileName.isEmpty())
+    // Only regular files: a pipe or a device would block or never end.
+    if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile())
         return;
     QFile file(FFileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const QByteArrayView view(bytes);
+    LoadBytes(file.readAll());
+}
+
+void TMemIniFile::LoadBytes(QByteArrayView view)
+{
     QString text;
     if (view.startsWith("\xEF\xBB\xBF")) {
         FEncoding = ieUtf8;
@@ -375,7 +379,7 @@ void TMemIniFile::UpdateFile()
     WriteFile(FEncoding);
 }
 
-void TMemIniFile::WriteFile(TIniEncoding encoding)
+QByteArray TMemIniFile::Encoded(TIniEncoding &encoding) const
 {
     const QString text = Text();
     QByteArray bytes;
@@ -399,7 +403,12 @@ void TMemIniFile::WriteFile(TIniEncoding encoding)
         }
         break;
     }
+    return bytes;
+}
 
+void TMemIniFile::WriteFile(TIniEncoding encoding)
+{
+    const QByteArray bytes = Encoded(encoding);
     // Unbuffered, and every write checked: through the buffer a short write
     // (disk full, size limit) can go unnoticed and commit a cut-off file.
     QSaveFile file(FFileName);

@@ -16,6 +16,7 @@
 //     throws.
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -80,7 +81,9 @@ public:
     // The whole file in its on-disk text form, before encoding.
     QString Text() const;
 
-    // Writes the whole file now. Throws EIniFileError; the old file then
+    // Writes the whole file now, in the encoding it was read in (a new file:
+    // Windows-1252; text that code page cannot hold turns the file into
+    // UTF-16LE rather than into "?"). Throws EIniFileError; the old file then
     // stays as it was.
     virtual void UpdateFile();
 
@@ -106,6 +109,12 @@ protected:
     const TIniEntry *FindEntry(const QString &section, const QString &name) const;
     void Changed() { ++FChangeCount; }
     void WriteFile(TIniEncoding encoding);
+    // Reads `bytes` as the content of the file: sets the encoding from the
+    // mark and adds the sections found.
+    void LoadBytes(QByteArrayView bytes);
+    // The file's bytes in `encoding`, which may change from ANSI to UTF-16LE
+    // when the code page cannot hold the text.
+    QByteArray Encoded(TIniEncoding &encoding) const;
 
 private:
     void Load();

@@ -118,6 +118,7 @@ private Q_SLOTS:
     void extract_data();
     void extract();
     void existingFiles();
+    void symlinkInDestination();
     void selectionWritesOnlyWhatIsChosen();
     void listing();
     void informationAndMarkers();
@@ -219,6 +220,36 @@ void TestInnounpTool::existingFiles()
     const ToolRun replaced = RunInnounp({ "-x", "-y", "-d" + dir.path(), setup, "readme.txt" });
     QCOMPARE(replaced.exitCode, 0);
     QCOMPARE(TreeDigest(dir.path()), extracted);
+
+    // Everything again into a folder that has some of it: only the missing
+    // file is written, the changed one is kept.
+    QVERIFY(changed.open(QIODevice::WriteOnly));
+    changed.write("mine");
+    changed.close();
+    QVERIFY(QFile::remove(dir.filePath("{app}/docs/user guide.txt")));
+    const QStringList before = TreeDigest(dir.path());
+    const ToolRun again = RunInnounp({ "-x", "-d" + dir.path(), setup });
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.lines.filter("skipped, file exists").size(), 6);
+    QVERIFY(again.lines.contains("extracted: {app}/docs/user guide.txt"));
+    QCOMPARE(TreeDigest(dir.path()).size(), before.size() + 1);
+    QVERIFY(changed.open(QIODevice::ReadOnly));
+    QCOMPARE(changed.readAll(), QByteArray("mine"));
+    QVERIFY(!HasLine(QDir(dir.path()).entryList(QDir::Hidden | QDir::AllEntries), ".innounp-"));
+}
+
+void TestInnounpTool::symlinkInDestination()
+{
+    if (!m_haveEngine)
+        QSKIP("innoextract is not installed");
+    QTemporaryDir dest, outside;
+    QVERIFY(QFile::link(outside.path(), dest.filePath("{app}")));
+    for (const QStringList &masks : { QStringList {}, QStringList { "readme.txt" } }) {
+        const ToolRun run = RunInnounp(QStringList { "-x", "-y", "-d" + dest.path(), DataDir + "/basic-5.5.9.exe" } + masks);
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY(HasLine(run.lines, "symbolic link"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList {});
+    }
 }
 
 void TestInnounpTool::selectionWritesOnlyWhatIsChosen()
@@ -319,6 +350,8 @@ void TestInnounpTool::failures_data()
                                                 << "Inno Setup version: 6.3.0";
     QTest::newRow("wrong password") << QStringList { "-t", "-pnope", DataDir + "/encrypted-5.5.9.exe" } << 2
                                     << "The password is wrong.";
+    QTest::newRow("wrong password, extracting")
+        << QStringList { "-x", "-pnope", "-dunused", DataDir + "/encrypted-5.5.9.exe" } << 2 << "The password is wrong.";
     QTest::newRow("not an installer") << QStringList { "-v", DataDir + "/basic.json" } << 2
                                       << "is not an Inno Setup installer";
     QTest::newRow("no such setup") << QStringList { "-v", DataDir + "/none.exe" } << 3 << "does not exist";
@@ -337,8 +370,8 @@ void TestInnounpTool::failures()
     if (run.exitCode == 1) {
         QVERIFY(run.lines.value(1).contains("Inno Setup 6.3.0"));
         QVERIFY(run.lines.value(1).contains("cannot read"));
-        QVERIFY(!QFileInfo::exists("unused"));
     }
+    QVERIFY2(!QFileInfo::exists("unused"), "a destination made for nothing is removed again");
 }
 
 void TestInnounpTool::missingEngine_data()

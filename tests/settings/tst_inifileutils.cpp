@@ -4,6 +4,7 @@
 #include "settings/IniFileUtils.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <memory>
@@ -77,9 +78,11 @@ private Q_SLOTS:
     void writeFailureKeepsOldFile_data();
     void writeFailureKeepsOldFile();
     void destructorReportsWriteError();
+    void linkedFileStaysLinked();
     void commitThenDestroy();
     void damagedInput_data();
     void damagedInput();
+    void notAFile();
     void hugeInput();
 
 private:
@@ -467,6 +470,18 @@ void TestIniFileUtils::destructorReportsWriteError()
     QCOMPARE(ReadBytes(name), original);
 }
 
+void TestIniFileUtils::linkedFileStaysLinked()
+{
+    // Saving through a temporary file must not replace a link by a plain file.
+    const QString target = Path("real.ini");
+    const QString link = Path("Crateview.ini");
+    WriteBytes(target, "[Config]\r\nLeft=1\r\n");
+    QVERIFY(QFile::link(target, link));
+    { auto ini = TUnicodeIniFile::CreateForWrite(link, false); ini.WriteInteger("Config", "Left", 2); }
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(TMemIniFile(target).ReadInteger("Config", "Left", 0), 2);
+}
+
 void TestIniFileUtils::commitThenDestroy()
 {
     const QString name = Path("c.ini");
@@ -534,6 +549,19 @@ void TestIniFileUtils::damagedInput()
     for (const QString &section : ini.ReadSections())
         for (const QString &key : ini.ReadSection(section))
             QCOMPARE(back.ReadString(section, key, "<none>"), ini.ReadString(section, key, ""));
+}
+
+void TestIniFileUtils::notAFile()
+{
+    // A folder, a device that never ends, or a pipe nobody writes to: all
+    // count as a missing file instead of failing or hanging.
+    QVERIFY(QDir().mkdir(Path("folder.ini")));
+    QVERIFY(mkfifo(QFile::encodeName(Path("fifo.ini")).constData(), 0600) == 0);
+    for (const QString &name : {Path("folder.ini"), QStringLiteral("/dev/zero"), Path("fifo.ini")}) {
+        TMemIniFile ini(name);
+        QVERIFY(ini.ReadSections().isEmpty());
+        QCOMPARE(int(ini.Encoding()), int(ieNone));
+    }
 }
 
 void TestIniFileUtils::hugeInput()

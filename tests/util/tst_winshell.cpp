@@ -182,11 +182,11 @@ void TestWinShell::deleteTree()
     writeFile(victim + QStringLiteral("/readonly.txt"));
     QVERIFY(QFile::setPermissions(victim + QStringLiteral("/readonly.txt"), QFile::ReadOwner));
     writeFile(victim + QStringLiteral("/locked/inner.txt"));
-    QVERIFY(::chmod(QFile::encodeName(victim + QStringLiteral("/locked")).constData(), 0500) == 0);
     writeFile(root + QStringLiteral("/outside/keep.txt"), "keep");
     QVERIFY(QFile::link(root + QStringLiteral("/outside"), victim + QStringLiteral("/dirlink")));
     QVERIFY(QFile::link(root + QStringLiteral("/outside/keep.txt"), victim + QStringLiteral("/filelink")));
     QVERIFY(QFile::link(root + QStringLiteral("/outside"), victim + QStringLiteral("/locked/deeplink")));
+    QVERIFY(::chmod(QFile::encodeName(victim + QStringLiteral("/locked")).constData(), 0500) == 0);
 
     const QString arg = trailingDelimiter ? victim + u'/' : victim;
     const int result = ex ? DeleteDirEx(nullptr, arg, false, true) : DeleteDir(nullptr, arg, QString(), false, true);

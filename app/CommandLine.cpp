@@ -1,0 +1,102 @@
+#include "app/CommandLine.h"
+
+#include "settings/Translate.h"
+#include "util/PathUtils.h"
+#include "util/StringUtils.h"
+
+std::optional<QString> OptionText(const QString &arg, bool posix, const FileExists &exists)
+{
+    if (arg.startsWith(u'-'))
+        return arg.mid(1);
+    if (!arg.startsWith(u'/'))
+        return std::nullopt;
+    if (posix) {
+        const QString text = arg.mid(1);
+        const qsizetype colon = text.indexOf(u':');
+        if (text.left(colon < 0 ? text.size() : colon).contains(u'/') || (exists && exists(arg)))
+            return std::nullopt;
+        return text;
+    }
+    return arg.mid(1);
+}
+
+namespace {
+
+enum class Pass { First, Second };
+
+void applyPass(Pass pass, const QStringList &args, CommandLineState &state, bool posix,
+               const FileExists &exists)
+{
+    for (const QString &arg : args) {
+        std::optional<QString> option = OptionText(arg, posix, exists);
+        if (!option) {
+            state.setupFile = arg;
+            continue;
+        }
+        QString text = *option;
+        if (MatchesOption(text, QStringLiteral("m")))
+            state.embedded = true;
+        else if (MatchesOption(text, QStringLiteral("s")))
+            state.strip = true;
+        else if (MatchesOption(text, QStringLiteral("a")))
+            state.dupl = true;
+        else if (MatchesOption(text, QStringLiteral("o")))
+            state.overwrite = true;
+        else if (pass == Pass::First && MatchesOption(text, QStringLiteral("p")))
+            state.portable = true;
+        else if (TakeOptionValue(text, pass == Pass::First ? QStringLiteral("w") : QStringLiteral("p")))
+            state.password = text;
+        else if (TakeOptionValue(text, QStringLiteral("d")))
+            state.dir = text;
+        else if (TakeOptionValue(text, QStringLiteral("f")))
+            state.filter = text;
+        state.encrypted = !state.password.isEmpty();
+    }
+}
+
+} // namespace
+
+void ApplyFirstPass(const QStringList &args, CommandLineState &state, bool posix, const FileExists &exists)
+{
+    applyPass(Pass::First, args, state, posix, exists);
+}
+
+void ApplySecondPass(const QStringList &args, CommandLineState &state, bool posix, const FileExists &exists)
+{
+    applyPass(Pass::Second, args, state, posix, exists);
+}
+
+QString SettingsFileName(bool portable, const QString &appPath, bool programOnUsb,
+                         const QString &programDir, const QString &programBaseName)
+{
+    const QString folder = (portable || appPath.isEmpty() || programOnUsb) ? programDir : appPath;
+    return CompleteFileName(folder, programBaseName, QStringLiteral("ini"));
+}
+
+bool IsNewUnpackerVersion(int major, int minor)
+{
+    return major > 1 || (major == 1 && minor >= 70);
+}
+
+QString CommandLineHelpText()
+{
+    struct Line {
+        const char *term;
+        const char *description;
+    };
+    static const Line lines[] = {
+        {"<name>", N_("name of setup file to be unpacked")},
+        {"<ddir>", N_("destination directory for unpacked files")},
+        {"<filter>", N_("file filter")},
+        {"/p", N_("run as portable program")},
+        {"/m", N_("process internal embedded files")},
+        {"/s", N_("extract files without paths")},
+        {"/a", N_("process all copies of duplicate files")},
+        {"/o", N_("overwrite files")},
+    };
+    QString text = _("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]");
+    for (const Line &line : lines)
+        text += QStringLiteral("\r\n\t") + QString::fromUtf8(line.term) + QStringLiteral("\t: ")
+            + _(line.description);
+    return text;
+}

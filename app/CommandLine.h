@@ -1,0 +1,46 @@
+// The program's command line: which arguments are options, the two passes
+// the main window applies, where the settings file lies, and the help text.
+// Pure functions over the argument list, so every case can be tested
+// without a window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The window state the command line can touch.
+struct CommandLineState {
+    bool embedded = false;
+    bool strip = false;
+    bool dupl = false;
+    bool overwrite = false;
+    bool encrypted = false;
+    QString password;
+    bool portable = false;                 // first pass only
+    std::optional<QString> setupFile;      // first pass: for the history; second: the box text
+    std::optional<QString> dir;
+    std::optional<QString> filter;
+};
+
+using FileExists = std::function<bool(const QString &)>;
+
+// The option text of an argument ("/" or "-" removed), or nothing for a file
+// name. On Linux an argument that begins with "/" is an absolute path when
+// it names an existing file or its option part (up to the first ":") holds
+// another "/": "/home/me/setup.exe" is a setup file, "/d:/tmp/out" an option.
+std::optional<QString> OptionText(const QString &arg, bool posix, const FileExists &exists);
+
+void ApplyFirstPass(const QStringList &args, CommandLineState &state, bool posix, const FileExists &exists);
+void ApplySecondPass(const QStringList &args, CommandLineState &state, bool posix, const FileExists &exists);
+
+// Settings file: beside the program when portable, without a per-user
+// folder, or when the program's drive hangs off USB.
+QString SettingsFileName(bool portable, const QString &appPath, bool programOnUsb,
+                         const QString &programDir, const QString &programBaseName);
+
+// Whether a tool of this version takes "-u -z": version 1.70 and every later one.
+bool IsNewUnpackerVersion(int major, int minor);
+
+QString CommandLineHelpText();

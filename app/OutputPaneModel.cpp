@@ -1,0 +1,65 @@
+#include "app/OutputPaneModel.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+void ScrollBarModel::setMaximum(int value)
+{
+    maximum = value;
+    if (position > maximum)
+        position = maximum;
+}
+
+void OutputPaneModel::refresh(int entryCount, int widest, bool scrollToEnd)
+{
+    textWdt = widest;
+    horz.visible = paneWidth() < textWdt;
+    if (horz.visible)
+        horz.setMaximum(textWdt - paneWidth());
+    visibleLines = lineHeight > 0 ? paneHeight() / lineHeight : 0;
+    vert.visible = visibleLines < entryCount;
+    vert.setMaximum(vert.visible ? entryCount - visibleLines : 0);
+    vert.position = scrollToEnd ? vert.maximum : 0;
+    horz.position = 0;
+}
+
+bool OutputPaneModel::resize(int entryCount, bool windowVisible)
+{
+    if (!windowVisible)
+        return false;
+    if (textWdt > 0) {
+        horz.visible = paneWidth() < textWdt;
+        if (horz.visible)
+            horz.setMaximum(textWdt - paneWidth());
+    }
+    if (entryCount == 0)
+        return false;
+    visibleLines = lineHeight > 0 ? paneHeight() / lineHeight : 0;
+    vert.visible = visibleLines < entryCount;
+    if (vert.visible)
+        vert.setMaximum(entryCount - visibleLines);
+    return true;
+}
+
+bool OutputPaneModel::wheel(int delta)
+{
+    if (!vert.visible)
+        return false;
+    if (delta < 0 && vert.position < vert.maximum)
+        ++vert.position;
+    else if (delta > 0 && vert.position > 0)
+        --vert.position;
+    return true;
+}
+
+int OutputPaneModel::rowsToDraw(int entryCount) const
+{
+    return std::max(0, std::min(entryCount, visibleLines));
+}
+
+int LineHeightForFont(int fontHeight)
+{
+    // MulDiv(h, 12, 10): rounded, halves away from zero.
+    const long long h = std::abs(fontHeight);
+    return int((h * 12 + 5) / 10);
+}

@@ -1,0 +1,16 @@
+#include "app/Platform.h"
+
+QString UnpackToolName()
+{
+    return QStringLiteral("innounp");
+}
+
+int UnpackToolFilterIndex()
+{
+    return 1;
+}
+
+bool SlashStartsPaths()
+{
+    return true;
+}

@@ -1,0 +1,16 @@
+#include "app/Platform.h"
+
+QString UnpackToolName()
+{
+    return QStringLiteral("innounp.exe");
+}
+
+int UnpackToolFilterIndex()
+{
+    return 0;
+}
+
+bool SlashStartsPaths()
+{
+    return false;
+}

@@ -1,0 +1,1076 @@
+#include "app/UnpackMain.h"
+
+#include "app/CommandLine.h"
+#include "app/Platform.h"
+#include "dialogs/MsgDialogs.h"
+#include "dialogs/SelectFromListDlg.h"
+#include "dialogs/ShellDirDlg.h"
+#include "driver/OutputText.h"
+#include "driver/UnpackRunner.h"
+#include "settings/IniFileUtils.h"
+#include "settings/ListUtils.h"
+#include "settings/Translate.h"
+#include "settings/VersionInfo.h"
+#include "util/InitProg.h"
+#include "util/PathUtils.h"
+#include "util/StringUtils.h"
+#include "util/WinDevUtils.h"
+#include "util/WinShell.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#ifndef CRATEVIEW_COPYRIGHT
+#define CRATEVIEW_COPYRIGHT "Copyright (C) The Crateview developers"
+#endif
+#ifndef CRATEVIEW_CONTACT
+#define CRATEVIEW_CONTACT ""
+#endif
+
+namespace {
+
+constexpr int HistoryMax = 20;
+constexpr int DesignWidth = 671;
+
+const QColor OutputColors[] = {
+    QColor(0x00, 0x00, 0x00), // 0 black
+    QColor(0xFF, 0x00, 0x00), // 1 red
+    QColor(0x00, 0x80, 0x00), // 2 green
+    QColor(0x00, 0x00, 0xFF), // 3 blue
+    QColor(0x80, 0x00, 0x00), // 4 maroon
+    QColor(0x80, 0x00, 0x80), // 5 purple, never selected
+};
+
+bool IsExistingFile(const QString &name)
+{
+    // A link counts by its target.
+    return !name.isEmpty() && QFileInfo(name).isFile();
+}
+
+// "Programs|*.exe|All files|*.*" in the form the Qt file dialog takes.
+QStringList NameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts.at(i + 1);
+        patterns.replace(u';', u' ');
+        // On Linux "*.*" would hide names without a dot, such as the tool.
+        if (NativePathRules().delimiter == u'/')
+            patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        filters << parts.at(i) + QStringLiteral(" (") + patterns + u')';
+    }
+    return filters;
+}
+
+// The paint box of the output pane: it paints and scrolls through the window.
+class TPaintBox : public QWidget {
+public:
+    explicit TPaintBox(TMainForm *form, QWidget *parent)
+        : QWidget(parent)
+        , m_form(form)
+    {
+        setCursor(Qt::ArrowCursor);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_form->PaintOutput(painter);
+    }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (m_form->FormMouseWheel(event->angleDelta().y(), event->globalPosition().toPoint()))
+            event->accept();
+        else
+            event->ignore();
+    }
+
+private:
+    TMainForm *m_form;
+};
+
+} // namespace
+
+// ---- History combo box ------------------------------------------------------
+
+THistoryComboBox::THistoryComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(HistoryMax);
+    // Typed names are taken as they stand, never completed from the history.
+    setCompleter(nullptr);
+}
+
+QStringList THistoryComboBox::Items() const
+{
+    QStringList items;
+    for (int i = 0; i < count(); ++i)
+        items << itemText(i);
+    return items;
+}
+
+void THistoryComboBox::SetItems(const QStringList &items)
+{
+    const QString text = currentText();
+    const QSignalBlocker blocker(this);
+    clear();
+    addItems(items);
+    setEditText(text);
+}
+
+void THistoryComboBox::SetSimpleStyle(bool simple)
+{
+    FSimple = simple;
+    update();
+}
+
+void THistoryComboBox::paintEvent(QPaintEvent *)
+{
+    // The simple style: the same frame and field, but no drop-down button.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (FSimple)
+        option.subControls &= ~QStyle::SC_ComboBoxArrow;
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void THistoryComboBox::showPopup()
+{
+    if (!FSimple)
+        QComboBox::showPopup();
+}
+
+void THistoryComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    // After the choice has been taken and the list is gone.
+    QMetaObject::invokeMethod(this, &THistoryComboBox::CloseUp, Qt::QueuedConnection);
+}
+
+void AddToHistory(THistoryComboBox *box, const QString &text)
+{
+    QStringList items = box->Items();
+    AddToHistory(items, text, box->DropDownCount());
+    box->SetItems(items);
+    if (!items.isEmpty()) {
+        box->setCurrentIndex(0);
+        box->setEditText(items.first());
+    }
+    box->SetSimpleStyle(items.size() <= 1);
+}
+
+namespace {
+
+// With an edited text that is no entry, the box has no selected entry.
+int SelectedIndex(const QComboBox *box)
+{
+    const int index = box->currentIndex();
+    if (index < 0 || box->itemText(index) != box->currentText())
+        return -1;
+    return index;
+}
+
+void CloseUpHistory(THistoryComboBox *box)
+{
+    const int index = SelectedIndex(box);
+    QStringList items = box->Items();
+    AddToHistory(items, index >= 0 ? items.at(index) : QString(), HistoryMax);
+    box->SetItems(items);
+    if (!items.isEmpty()) {
+        box->setCurrentIndex(0);
+        box->setEditText(items.first());
+    }
+}
+
+} // namespace
+
+// ---- Creation -----------------------------------------------------------------
+
+TMainForm::TMainForm(const QStringList &args, TShellDirDialog *dirDialog, TSelectFromListDialog *listDialog,
+                     QWidget *parent)
+    : QWidget(parent)
+    , FArgs(args)
+    , FDirDialog(dirDialog)
+    , FListDialog(listDialog)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    // The glyphs live in the GUI library, which is linked statically.
+    Q_INIT_RESOURCE(crateview);
+    CreateComponents();
+    FormCreate(args);
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::SetDialogs(TShellDirDialog *dirDialog, TSelectFromListDialog *listDialog)
+{
+    FDirDialog = dirDialog;
+    FListDialog = listDialog;
+}
+
+QPushButton *TMainForm::MakeButton(QWidget *parent, const char *objectName, const QString &icon,
+                                   const QString &caption, const QString &hint)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(objectName));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(QIcon::fromTheme(QString(), QIcon(QStringLiteral(":/icons/") + icon + QStringLiteral(".svg"))));
+    button->setIconSize(QSize(20, 20));
+    button->setAutoDefault(false);
+    return button;
+}
+
+void TMainForm::Place(QWidget *w, int left, int top, int width, int height, TAnchors anchors)
+{
+    w->setGeometry(left, top, width, height);
+    w->setProperty("designRect", QRect(left, top, width, height));
+    w->setProperty("anchors", int(anchors));
+}
+
+void TMainForm::ApplyAnchors(QWidget *panel)
+{
+    const int grow = panel->width() - DesignWidth;
+    for (QObject *child : panel->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (!w || !w->property("designRect").isValid())
+            continue;
+        QRect r = w->property("designRect").toRect();
+        switch (TAnchors(w->property("anchors").toInt())) {
+        case TAnchors::Right:
+            r.moveLeft(r.left() + grow);
+            break;
+        case TAnchors::Stretch:
+            r.setWidth(qMax(0, r.width() + grow));
+            break;
+        case TAnchors::None:
+            break;
+        }
+        w->setGeometry(r);
+    }
+}
+
+void TMainForm::CreateComponents()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    setWindowTitle(_("Inspect and unpack InnoSetup files"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/crateview.svg")));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    pnTop = new QWidget(this);
+    pnTop->setObjectName(QStringLiteral("pnTop"));
+    pnTop->setFixedHeight(146);
+    pnExtract = new QWidget(this);
+    pnExtract->setObjectName(QStringLiteral("pnExtract"));
+    pnExtract->setFixedHeight(115);
+    pnBottom = new QWidget(this);
+    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    layout->addWidget(pnTop);
+    layout->addWidget(pnExtract);
+    layout->addWidget(pnBottom, 1);
+
+    // Upper panel
+    Label2 = new QLabel(_("InnoSetup archive:"), pnTop);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Place(Label2, 10, 10, 200, 14, TAnchors::None);
+    cbFile = new THistoryComboBox(pnTop);
+    cbFile->setObjectName(QStringLiteral("cbFile"));
+    Place(cbFile, 10, 25, 616, 21, TAnchors::Stretch);
+    bbFile = MakeButton(pnTop, "bbFile", QStringLiteral("open-setup"), QString(), _("Select InnoSetup archive"));
+    Place(bbFile, 630, 15, 36, 34, TAnchors::Right);
+    bbList = MakeButton(pnTop, "bbList", QStringLiteral("file-list"), _("File list"),
+                        _("Show list of all contained files"));
+    Place(bbList, 340, 60, 121, 36, TAnchors::Right);
+    bbLang = MakeButton(pnTop, "bbLang", QStringLiteral("languages"), _("Languages"),
+                        _("Show list of all supported languages"));
+    Place(bbLang, 465, 60, 121, 36, TAnchors::Right);
+    bbVerify = MakeButton(pnTop, "bbVerify", QStringLiteral("verify"), _("Verify setup"), QString());
+    Place(bbVerify, 300, 100, 141, 36, TAnchors::Right);
+    bbExtract = MakeButton(pnTop, "bbExtract", QStringLiteral("extract"), _("Extract files"), QString());
+    Place(bbExtract, 445, 100, 141, 36, TAnchors::Right);
+    bbVersion = MakeButton(pnTop, "bbVersion", QStringLiteral("versions"), QString(),
+                           _("Show list of all supported Inno Setup versions"));
+    Place(bbVersion, 590, 60, 36, 36, TAnchors::Right);
+    bbOptions = MakeButton(pnTop, "bbOptions", QStringLiteral("select-tool"), QString(), _("Select unpack tool"));
+    Place(bbOptions, 590, 100, 36, 36, TAnchors::Right);
+    bbInfo = MakeButton(pnTop, "bbInfo", QStringLiteral("about"), QString(), _("About the program"));
+    Place(bbInfo, 630, 60, 36, 36, TAnchors::Right);
+    bbExit = MakeButton(pnTop, "bbExit", QStringLiteral("quit"), QString(), _("Quit program"));
+    Place(bbExit, 630, 100, 36, 36, TAnchors::Right);
+    cxEmbedded = new QCheckBox(_("Process embedded files"), pnTop);
+    cxEmbedded->setObjectName(QStringLiteral("cxEmbedded"));
+    Place(cxEmbedded, 10, 60, 281, 17, TAnchors::Stretch);
+    cxEncrypted = new QCheckBox(_("InnoSetup archive is encrypted"), pnTop);
+    cxEncrypted->setObjectName(QStringLiteral("cxEncrypted"));
+    Place(cxEncrypted, 10, 80, 281, 17, TAnchors::Stretch);
+    laPassword = new QLabel(_("Password:"), pnTop);
+    laPassword->setObjectName(QStringLiteral("laPassword"));
+    // The label sits left of the field; a longer (translated) label pushes the field right.
+    const int labelWidth = laPassword->sizeHint().width();
+    Place(laPassword, 10, 118, labelWidth, 14, TAnchors::None);
+    edPassword = new QLineEdit(pnTop);
+    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword->setEchoMode(QLineEdit::Password);
+    laPassword->setBuddy(edPassword);
+    Place(edPassword, qMax(60, 10 + labelWidth + 4), 115, 121, 21, TAnchors::None);
+    bbSetupInfo = MakeButton(pnTop, "bbSetupInfo", QStringLiteral("setup-info"), QString(),
+                             _("Show general information"));
+    Place(bbSetupInfo, 300, 60, 36, 36, TAnchors::Right);
+
+    // Extraction panel
+    Label1 = new QLabel(_("Extract to directory:"), pnExtract);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Place(Label1, 10, 0, 200, 14, TAnchors::None);
+    cbDir = new THistoryComboBox(pnExtract);
+    cbDir->setObjectName(QStringLiteral("cbDir"));
+    cbDir->setToolTip(_("Extract files to this directory"));
+    Place(cbDir, 10, 15, 596, 21, TAnchors::Stretch);
+    bbDir = MakeButton(pnExtract, "bbDir", QStringLiteral("select-dir"), QString(),
+                       _("Select directory for extracted files"));
+    Place(bbDir, 640, 10, 26, 26, TAnchors::Right);
+    bbCopyPath = MakeButton(pnExtract, "bbCopyPath", QStringLiteral("copy-path"), QString(),
+                            _("Use directory of setup archive"));
+    Place(bbCopyPath, 610, 10, 26, 26, TAnchors::Right);
+    bbStart = MakeButton(pnExtract, "bbStart", QStringLiteral("start"), _("Extract"), _("Start extraction"));
+    bbStart->setIconSize(QSize(28, 28));
+    Place(bbStart, 560, 55, 106, 51, TAnchors::Right);
+    cxStrip = new QCheckBox(_("Without paths"), pnExtract);
+    cxStrip->setObjectName(QStringLiteral("cxStrip"));
+    Place(cxStrip, 65, 90, 131, 17, TAnchors::None);
+    cxDupl = new QCheckBox(_("Process duplicate files"), pnExtract);
+    cxDupl->setObjectName(QStringLiteral("cxDupl"));
+    Place(cxDupl, 205, 90, 171, 17, TAnchors::None);
+    cxOverwrite = new QCheckBox(_("Overwrite files"), pnExtract);
+    cxOverwrite->setObjectName(QStringLiteral("cxOverwrite"));
+    Place(cxOverwrite, 385, 90, 161, 17, TAnchors::None);
+    Label3 = new QLabel(_("File filter:"), pnExtract);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Place(Label3, 10, 45, 200, 14, TAnchors::None);
+    cbFilter = new THistoryComboBox(pnExtract);
+    cbFilter->setObjectName(QStringLiteral("cbFilter"));
+    Place(cbFilter, 10, 60, 476, 21, TAnchors::Stretch);
+    bbScript = MakeButton(pnExtract, "bbScript", QStringLiteral("script"), QString(), _("Filter for install script"));
+    Place(bbScript, 490, 55, 31, 31, TAnchors::Right);
+    bbFilter = MakeButton(pnExtract, "bbFilter", QStringLiteral("filter"), QString(), _("Edit file filter"));
+    Place(bbFilter, 525, 55, 31, 31, TAnchors::Right);
+
+    // Output pane
+    auto *bottom = new QHBoxLayout(pnBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    auto *frame = new QFrame(pnBottom);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    paShowText = frame;
+    paShowText->setObjectName(QStringLiteral("paShowText"));
+    pnTools = new QWidget(pnBottom);
+    pnTools->setObjectName(QStringLiteral("pnTools"));
+    pnTools->setFixedWidth(36);
+    bottom->addWidget(paShowText, 1);
+    bottom->addWidget(pnTools);
+    bbCopyResult = MakeButton(pnTools, "bbCopyResult", QStringLiteral("copy-output"), QString(),
+                              _("Copy output to clipboard"));
+    bbCopyResult->setGeometry(2, 0, 31, 31);
+    bbUp = MakeButton(pnTools, "bbUp", QStringLiteral("scroll-top"), QString(), _("Scroll up"));
+    bbUp->setGeometry(2, 35, 31, 31);
+    bbDown = MakeButton(pnTools, "bbDown", QStringLiteral("scroll-end"), QString(), _("Scroll down"));
+    bbDown->setGeometry(2, 70, 31, 31);
+
+    pbShowText = new TPaintBox(this, paShowText);
+    pbShowText->setObjectName(QStringLiteral("pbShowText"));
+    FPaneFont = QFont();
+    FPaneFont.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                           QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    FPaneFont.setStyleHint(QFont::TypeWriter);
+    FPaneFont.setPixelSize(13);
+    FPaneFont.setBold(true);
+    pbShowText->setFont(FPaneFont);
+    sbVert = new QScrollBar(Qt::Vertical, paShowText);
+    sbVert->setObjectName(QStringLiteral("sbVert"));
+    sbHorz = new QScrollBar(Qt::Horizontal, paShowText);
+    sbHorz->setObjectName(QStringLiteral("sbHorz"));
+    for (QScrollBar *bar : {sbVert, sbHorz}) {
+        bar->setRange(0, 100);
+        bar->setSingleStep(1);
+        bar->setPageStep(1);
+    }
+
+    // Tab order as designed: upper panel, extraction panel, output buttons.
+    const QList<QWidget *> order{cbFile,   bbFile,   bbList,      bbLang,      bbVerify,   bbExtract, bbVersion,
+                                 bbOptions, bbInfo,  bbExit,      cxEmbedded,  cxEncrypted, edPassword, bbSetupInfo,
+                                 cbDir,    bbDir,    bbCopyPath,  bbStart,     cxStrip,    cxDupl,    cxOverwrite,
+                                 cbFilter, bbScript, bbFilter,    bbCopyResult, bbUp,      bbDown};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order.at(i), order.at(i + 1));
+
+    for (QWidget *panel : {pnTop, pnExtract, paShowText})
+        panel->installEventFilter(this);
+    cbDir->installEventFilter(this);
+    cbDir->lineEdit()->installEventFilter(this);
+
+    connect(bbFile, &QPushButton::clicked, this, &TMainForm::bbFileClick);
+    connect(bbList, &QPushButton::clicked, this, &TMainForm::bbListClick);
+    connect(bbLang, &QPushButton::clicked, this, &TMainForm::bbLangClick);
+    connect(bbVerify, &QPushButton::clicked, this, &TMainForm::bbVerifyClick);
+    connect(bbExtract, &QPushButton::clicked, this, &TMainForm::bbExtractClick);
+    connect(bbVersion, &QPushButton::clicked, this, &TMainForm::bbVersionClick);
+    connect(bbOptions, &QPushButton::clicked, this, &TMainForm::bbOptionsClick);
+    connect(bbInfo, &QPushButton::clicked, this, &TMainForm::bbInfoClick);
+    connect(bbExit, &QPushButton::clicked, this, &TMainForm::bbExitClick);
+    connect(bbSetupInfo, &QPushButton::clicked, this, &TMainForm::bbSetupInfoClick);
+    connect(cxEmbedded, &QCheckBox::clicked, this, &TMainForm::bbListClick);
+    connect(cxEncrypted, &QCheckBox::clicked, this, &TMainForm::cxEncryptedClick);
+    connect(bbDir, &QPushButton::clicked, this, &TMainForm::bbDirClick);
+    connect(bbCopyPath, &QPushButton::clicked, this, &TMainForm::bbCopyPathClick);
+    connect(bbStart, &QPushButton::clicked, this, &TMainForm::bbStartClick);
+    connect(bbScript, &QPushButton::clicked, this, &TMainForm::bbScriptClick);
+    connect(bbFilter, &QPushButton::clicked, this, &TMainForm::bbFilterClick);
+    connect(bbCopyResult, &QPushButton::clicked, this, &TMainForm::bbCopyResultClick);
+    connect(bbUp, &QPushButton::clicked, this, &TMainForm::bbUpClick);
+    connect(bbDown, &QPushButton::clicked, this, &TMainForm::bbDownClick);
+    connect(cbFile, &THistoryComboBox::CloseUp, this, &TMainForm::cbFileCloseUp);
+    connect(cbDir, &THistoryComboBox::CloseUp, this, &TMainForm::cbDirCloseUp);
+    connect(cbFilter, &THistoryComboBox::CloseUp, this, &TMainForm::cbFilterCloseUp);
+    connect(sbVert, &QScrollBar::valueChanged, pbShowText, qOverload<>(&QWidget::update));
+    connect(sbHorz, &QScrollBar::valueChanged, this, &TMainForm::FormResize);
+}
+
+void TMainForm::FormCreate(const QStringList &args)
+{
+    setAcceptDrops(true);
+    InitUserFolders(AppPath, UserPath, ProgPath, true);
+    const TProgramInfo info = InitProgramInfo(QStringLiteral("Crateview"), QStringLiteral(" 2.0.0"),
+                                              QStringLiteral(CRATEVIEW_COPYRIGHT), 3);
+    ProgVersName = info.Title;
+    ProgVersDate = info.Date;
+
+    // First pass: options, and what goes to the top of the histories.
+    CommandLineState first;
+    ApplyFirstPass(args, first, SlashStartsPaths(), IsExistingFile);
+    cxEmbedded->setChecked(first.embedded);
+    cxStrip->setChecked(first.strip);
+    cxDupl->setChecked(first.dupl);
+    cxOverwrite->setChecked(first.overwrite);
+    edPassword->setText(first.password);
+    cxEncrypted->setChecked(first.encrypted);
+
+    IniName = SettingsFileName(first.portable, AppPath, IsUsbDrive(ProgramDir()), ProgramDir(),
+                               ProgramBaseName());
+    {
+        const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(IniName);
+        const QString config = QStringLiteral("Config");
+        move(ini.ReadInteger(config, QStringLiteral("Left"), x()), ini.ReadInteger(config, QStringLiteral("Top"), y()));
+        resize(ini.ReadInteger(config, QStringLiteral("Width"), DesignedClientSize.width()),
+               ini.ReadInteger(config, QStringLiteral("Height"), DesignedClientSize.height()));
+        UnpProg = ini.ReadString(config, QStringLiteral("Unpacker"), QString());
+    }
+
+    QStringList filters;
+    LoadHistory(IniName, QStringLiteral("Filter"), QString(), filters, HistoryMax, false);
+    if (filters.isEmpty())
+        filters << QStringLiteral("*.*");
+    cbFilter->SetItems(filters);
+    AddToHistory(cbFilter, first.filter.value_or(QString()));
+
+    QStringList files;
+    LoadHistory(IniName, QStringLiteral("Files"), QStringLiteral("Name"), files, HistoryMax, false);
+    for (qsizetype i = files.size() - 1; i >= 0; --i)
+        if (!IsExistingFile(files.at(i)))
+            files.removeAt(i);
+    cbFile->SetItems(files);
+    AddToHistory(cbFile, first.setupFile.value_or(QString()));
+
+    QStringList dirs;
+    LoadHistory(IniName, QStringLiteral("Directories"), QStringLiteral("Name"), dirs, HistoryMax, false);
+    cbDir->SetItems(dirs);
+    AddToHistory(cbDir, first.dir.value_or(QString()));
+
+    pnExtract->hide();
+    NewUnp = true;
+    setWindowTitle(ProgVersName + QStringLiteral(" - ") + _("Inspect and unpack InnoSetup files"));
+
+    // Second pass: what the command line says wins over the stored values.
+    CommandLineState second;
+    second.embedded = cxEmbedded->isChecked();
+    second.strip = cxStrip->isChecked();
+    second.dupl = cxDupl->isChecked();
+    second.overwrite = cxOverwrite->isChecked();
+    second.encrypted = cxEncrypted->isChecked();
+    second.password = edPassword->text();
+    ApplySecondPass(args, second, SlashStartsPaths(), IsExistingFile);
+    cxEmbedded->setChecked(second.embedded);
+    cxStrip->setChecked(second.strip);
+    cxDupl->setChecked(second.dupl);
+    cxOverwrite->setChecked(second.overwrite);
+    edPassword->setText(second.password);
+    cxEncrypted->setChecked(second.encrypted);
+    cxEncryptedClick();
+    if (second.setupFile)
+        cbFile->setEditText(*second.setupFile);
+    if (second.dir)
+        cbDir->setEditText(*second.dir);
+    if (second.filter)
+        cbFilter->setEditText(*second.filter);
+
+    ConsoleText.clear();
+    LineHeight = LineHeightForFont(FPaneFont.pixelSize());
+    FPane.lineHeight = LineHeight;
+}
+
+// ---- Show and close -------------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        // After the window has been painted once.
+        QTimer::singleShot(0, this, &TMainForm::FormShow);
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (!IsExistingFile(UnpProg))
+        UnpProg = ProgramDir() + UnpackToolName();
+    if (!IsExistingFile(UnpProg) && !SelectUnpacker()) {
+        close();
+        return;
+    }
+    NewUnp = IsNewUnpacker();
+    if (IsExistingFile(cbFile->currentText()))
+        bbSetupInfoClick();
+    else
+        bbFileClick();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+}
+
+bool TMainForm::FormClose()
+{
+    if (FCloseWritten)
+        return true;
+    FCloseWritten = true;
+    // One error box is enough: every later write goes to the same file.
+    try {
+        TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(IniName, false);
+        const QString config = QStringLiteral("Config");
+        ini.WriteInteger(config, QStringLiteral("Left"), x());
+        ini.WriteInteger(config, QStringLiteral("Top"), y());
+        ini.WriteInteger(config, QStringLiteral("Width"), width());
+        ini.WriteInteger(config, QStringLiteral("Height"), height());
+        ini.WriteString(config, QStringLiteral("Unpacker"), UnpProg);
+        ini.Commit();
+        SaveHistory(IniName, QStringLiteral("Filter"), QString(), true, cbFilter->Items(), HistoryMax, false);
+        SaveHistory(IniName, QStringLiteral("Files"), QStringLiteral("Name"), true, cbFile->Items(), HistoryMax,
+                    false);
+        SaveHistory(IniName, QStringLiteral("Directories"), QStringLiteral("Name"), true, cbDir->Items(),
+                    HistoryMax, false);
+    } catch (const EIniFileError &error) {
+        ErrorDialog(CenterPos, error.Message());
+        return false;
+    }
+    return true;
+}
+
+// ---- Tool and setup file ----------------------------------------------------------
+
+QStringList TMainForm::ChooseFiles(const QString &title, const QString &startDir, const QString &fileName,
+                                   const QString &filter, int filterIndex)
+{
+    QFileDialog dialog(this, title, startDir);
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (MsgDialogs::testMode())
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const QStringList filters = NameFilters(filter);
+    dialog.setNameFilters(filters);
+    if (filterIndex >= 0 && filterIndex < filters.size())
+        dialog.selectNameFilter(filters.at(filterIndex));
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    if (ExecModal(&dialog) != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+bool TMainForm::SelectUnpacker()
+{
+    const QString startDir = UnpProg.isEmpty() ? ProgPath : ExtractFilePath(UnpProg);
+    const QString name = UnpProg.mid(ExtractFilePath(UnpProg).size());
+    const QStringList chosen = ChooseFiles(_("Search for \"innounp.exe\""), startDir, name,
+                                           _("Programs|*.exe|All files|*.*"), UnpackToolFilterIndex());
+    if (chosen.isEmpty())
+        return false;
+    UnpProg = chosen.first();
+    NewUnp = IsNewUnpacker();
+    return true;
+}
+
+bool TMainForm::IsNewUnpacker()
+{
+    TVersionNumbers numbers;
+    if (!ReadVersionNumbers(UnpProg, numbers))
+        return false;
+    return IsNewUnpackerVersion(numbers.Major, numbers.Minor);
+}
+
+void TMainForm::bbOptionsClick()
+{
+    SelectUnpacker();
+}
+
+void TMainForm::bbExitClick()
+{
+    close();
+}
+
+void TMainForm::bbFileClick()
+{
+    const QString current = cbFile->currentText();
+    const QString startDir = current.isEmpty() ? UserPath : ExtractFilePath(current);
+    const QStringList chosen = ChooseFiles(_("Select InnoSetup archive"), startDir, QString(),
+                                           _("Programs|*.exe|All files|*.*"), 0);
+    if (chosen.isEmpty())
+        return;
+    QStringList items = cbFile->Items();
+    AddToHistory(items, chosen.first(), HistoryMax);
+    cbFile->SetItems(items);
+    cbFile->setEditText(chosen.first());
+    bbSetupInfoClick();
+}
+
+void TMainForm::cbFileCloseUp()
+{
+    CloseUpHistory(cbFile);
+    bbSetupInfoClick();
+}
+
+void TMainForm::cbFilterCloseUp()
+{
+    CloseUpHistory(cbFilter);
+}
+
+void TMainForm::cbDirCloseUp()
+{
+    CloseUpHistory(cbDir);
+}
+
+void TMainForm::cbDirExit()
+{
+    QStringList items = cbDir->Items();
+    AddToHistory(items, cbDir->currentText(), HistoryMax);
+    cbDir->SetItems(items);
+    if (!items.isEmpty()) {
+        cbDir->setCurrentIndex(0);
+        cbDir->setEditText(items.first());
+    }
+}
+
+void TMainForm::bbCopyPathClick()
+{
+    AddToHistory(cbDir, DelExt(cbFile->currentText()));
+}
+
+void TMainForm::bbDirClick()
+{
+    if (!FDirDialog)
+        return;
+    QString dir = cbDir->currentText();
+    if (dir.isEmpty())
+        dir = ExtractFilePath(cbFile->currentText());
+    if (!FDirDialog->Execute(_("Select directory for extracted files"), true, true, false, UserPath, dir))
+        return;
+    QStringList items = cbDir->Items();
+    AddToHistory(items, dir, HistoryMax);
+    cbDir->SetItems(items);
+    cbDir->setEditText(dir);
+}
+
+void TMainForm::bbFilterClick()
+{
+    if (!FListDialog)
+        return;
+    QStringList list = ReadDelimitedText(cbFilter->currentText(), u';', false);
+    QString text;
+    const int result = FListDialog->Execute(BelowRightPos(bbFilter, 5, 5), ProgVersName, _("Extract files matching:"),
+                                            QString(), TSelectOptions{soEdit, soOrder}, 0, tcLower,
+                                            QStringLiteral("*.*"), list, text, true, TCheckEntry());
+    if (result != mrOk)
+        return;
+    const QString joined = WriteDelimitedText(list, u';', false);
+    cbFilter->setEditText(joined);
+    QStringList items = cbFilter->Items();
+    AddToHistory(items, joined, HistoryMax);
+    cbFilter->SetItems(items);
+}
+
+QString TMainForm::AboutText() const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return ProgVersName + QStringLiteral(" - ") + ProgVersDate + crlf + _("Inspect and unpack InnoSetup files") + crlf
+        + ProgramVersionInfo.Copyright + crlf + QStringLiteral("E-Mail: ") + QStringLiteral(CRATEVIEW_CONTACT) + crlf
+        + crlf + CommandLineHelpText();
+}
+
+void TMainForm::bbInfoClick()
+{
+    InfoDialog(CenterPos, AboutText());
+}
+
+// ---- Drops ---------------------------------------------------------------------------
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    QStringList names;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    event->acceptProposedAction();
+    // Not inside the drop: the handler may run the tool and open dialogs.
+    QTimer::singleShot(0, this, [this, names] { DropFiles(names); });
+}
+
+void TMainForm::DropFiles(const QStringList &fileNames)
+{
+    if (fileNames.isEmpty())
+        return;
+    const QString name = fileNames.first();
+    if (GetExt(name).compare(QLatin1String("exe"), Qt::CaseInsensitive) != 0) {
+        ErrorDialog(CenterPos, _("This application only allows dropping of exe files!"));
+        return;
+    }
+    QStringList items = cbFile->Items();
+    AddToHistory(items, name, HistoryMax);
+    cbFile->SetItems(items);
+    cbFile->setEditText(name);
+    raise();
+    activateWindow();
+    bbSetupInfoClick();
+}
+
+// ---- Actions ---------------------------------------------------------------------------
+
+TActionInput TMainForm::ActionInput() const
+{
+    TActionInput in;
+    in.File = cbFile->currentText();
+    in.Dir = cbDir->currentText();
+    in.Filter = cbFilter->currentText();
+    in.Embedded = cxEmbedded->isChecked();
+    in.Encrypted = cxEncrypted->isChecked();
+    in.Password = edPassword->text();
+    in.Strip = cxStrip->isChecked();
+    in.Overwrite = cxOverwrite->isChecked();
+    in.Dupl = cxDupl->isChecked();
+    in.UnpProg = UnpProg;
+    in.ProgramDir = ProgramDir();
+    return in;
+}
+
+void TMainForm::Run(TUnpackAction action)
+{
+    RunUnpackTool(BuildToolRun(action, ActionInput()));
+}
+
+void TMainForm::bbListClick()
+{
+    if (!isVisible())
+        return;
+    pnExtract->hide();
+    Run(TUnpackAction::List);
+}
+
+void TMainForm::bbVerifyClick()
+{
+    pnExtract->hide();
+    Run(TUnpackAction::Verify);
+}
+
+void TMainForm::bbSetupInfoClick()
+{
+    Run(TUnpackAction::SetupInfo);
+}
+
+void TMainForm::bbLangClick()
+{
+    Run(TUnpackAction::Languages);
+}
+
+void TMainForm::bbVersionClick()
+{
+    Run(TUnpackAction::Versions);
+}
+
+void TMainForm::bbStartClick()
+{
+    Run(TUnpackAction::Extract);
+}
+
+void TMainForm::bbExtractClick()
+{
+    pnExtract->setVisible(!pnExtract->isVisible());
+}
+
+void TMainForm::bbScriptClick()
+{
+    cbFilter->setEditText(QStringLiteral("install_script.iss"));
+}
+
+void TMainForm::cxEncryptedClick()
+{
+    edPassword->setVisible(cxEncrypted->isChecked());
+    laPassword->setVisible(cxEncrypted->isChecked());
+}
+
+int TMainForm::WaitStepMs = 10000;
+
+void TMainForm::RunUnpackTool(const TToolRun &run)
+{
+    TRunnerServices services;
+    services.RefreshOutputPane = [this](bool scrollToEnd) { RefreshOutputPane(scrollToEnd); };
+    services.ErrorBox = [](const QString &text) { ErrorDialog(CenterPos, text); };
+    services.Confirm = [](const QString &question) { return ConfirmDialog(CenterPos, question, mbYes); };
+    services.SetWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
+    services.RestoreCursor = [] { QApplication::restoreOverrideCursor(); };
+    services.ProcessEvents = [] { QCoreApplication::processEvents(); };
+    TRunnerConfig config;
+    config.NewUnp = NewUnp;
+    config.ProgramDir = ProgramDir();
+    config.WaitStepMs = WaitStepMs;
+    ::RunUnpackTool(ConsoleText, run, config, services);
+}
+
+// ---- Output pane -------------------------------------------------------------------------
+
+QString TMainForm::StripMarkers(const QString &text) const
+{
+    return ::StripMarkers(text);
+}
+
+int TMainForm::MeasureWidest() const
+{
+    const QFontMetrics metrics(FPaneFont);
+    // In a fixed-pitch font every printable ASCII character has the same
+    // advance, so most tool output is measured by counting.
+    const bool fixed = QFontInfo(FPaneFont).fixedPitch();
+    const int advance = metrics.horizontalAdvance(u'X');
+    int widest = 0;
+    for (const QString &entry : ConsoleText) {
+        int width = 0;
+        ScanMarkup(entry, [&](const TMarkupPiece &piece) {
+            bool ascii = fixed;
+            for (qsizetype i = 0; ascii && i < piece.text.size(); ++i) {
+                const char16_t c = piece.text[i].unicode();
+                ascii = c >= 32 && c < 127;
+            }
+            width += ascii ? int(piece.text.size()) * advance : metrics.horizontalAdvance(piece.text.toString());
+        });
+        widest = qMax(widest, width);
+    }
+    return widest;
+}
+
+void TMainForm::SyncPaneFromBars()
+{
+    FPane.areaWidth = paShowText->contentsRect().width();
+    FPane.areaHeight = paShowText->contentsRect().height();
+    FPane.vert.visible = !sbVert->isHidden();
+    FPane.vert.maximum = sbVert->maximum();
+    FPane.vert.position = sbVert->value();
+    FPane.horz.visible = !sbHorz->isHidden();
+    FPane.horz.maximum = sbHorz->maximum();
+    FPane.horz.position = sbHorz->value();
+}
+
+void TMainForm::SyncBarsFromPane()
+{
+    {
+        const QSignalBlocker blockVert(sbVert);
+        const QSignalBlocker blockHorz(sbHorz);
+        sbVert->setVisible(FPane.vert.visible);
+        sbVert->setMaximum(FPane.vert.maximum);
+        sbVert->setValue(FPane.vert.position);
+        sbHorz->setVisible(FPane.horz.visible);
+        sbHorz->setMaximum(FPane.horz.maximum);
+        sbHorz->setValue(FPane.horz.position);
+    }
+    VisibleLines = FPane.visibleLines;
+    TextWdt = FPane.textWdt;
+    LayoutOutputArea();
+}
+
+void TMainForm::LayoutOutputArea()
+{
+    const QRect area = paShowText->contentsRect();
+    const int bar = OutputPaneModel::BarSize;
+    const bool vert = !sbVert->isHidden();
+    const bool horz = !sbHorz->isHidden();
+    const int paneHeight = area.height() - (horz ? bar : 0);
+    const int paneWidth = area.width() - (vert ? bar : 0);
+    if (horz)
+        sbHorz->setGeometry(area.left(), area.top() + paneHeight, area.width(), bar);
+    if (vert)
+        sbVert->setGeometry(area.left() + paneWidth, area.top(), bar, paneHeight);
+    pbShowText->setGeometry(area.left(), area.top(), qMax(0, paneWidth), qMax(0, paneHeight));
+}
+
+void TMainForm::RefreshOutputPane(bool scrollToEnd)
+{
+    SyncPaneFromBars();
+    FPane.refresh(int(ConsoleText.size()), MeasureWidest(), scrollToEnd);
+    SyncBarsFromPane();
+    pbShowText->update();
+}
+
+void TMainForm::FormResize()
+{
+    SyncPaneFromBars();
+    const bool repaint = FPane.resize(int(ConsoleText.size()), isVisible());
+    SyncBarsFromPane();
+    if (repaint)
+        pbShowText->update();
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+bool TMainForm::FormMouseWheel(int delta, QPoint globalPos)
+{
+    if (sbVert->isHidden())
+        return false;
+    if (!pbShowText->rect().contains(pbShowText->mapFromGlobal(globalPos)))
+        return false;
+    SyncPaneFromBars();
+    FPane.wheel(delta);
+    SyncBarsFromPane();
+    pbShowText->update();
+    return true;
+}
+
+void TMainForm::bbUpClick()
+{
+    sbVert->setValue(sbVert->minimum());
+    pbShowText->update();
+}
+
+void TMainForm::bbDownClick()
+{
+    sbVert->setValue(sbVert->maximum());
+    pbShowText->update();
+}
+
+void TMainForm::bbCopyResultClick()
+{
+    QString all;
+    for (const QString &entry : ConsoleText)
+        all += entry + QStringLiteral("\r\n");
+    QGuiApplication::clipboard()->setText(_("Filename: ") + cbFile->currentText() + QStringLiteral("\r\n\r\n")
+                                          + StripMarkers(all));
+}
+
+void TMainForm::PaintOutput(QPainter &painter)
+{
+    const int width = pbShowText->width();
+    const int height = pbShowText->height();
+    painter.fillRect(QRect(0, 0, width - 1, height - 1), Qt::white);
+    const int count = int(ConsoleText.size());
+    const int rows = qMin(count, VisibleLines);
+    if (rows <= 0)
+        return;
+    painter.setFont(FPaneFont);
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(Qt::white);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(FPaneFont);
+    const int first = sbVert->value();
+    for (int r = 0; r < rows; ++r) {
+        const int i = first + r;
+        const QString text = i < count ? ConsoleText.at(i) : QString();
+        int x = 5 - sbHorz->value();
+        const int y = LineHeight * r + 5;
+        ScanMarkup(text, [&](const TMarkupPiece &piece) {
+            // Digits 5 to 9 select no colour.
+            if (piece.colour >= 0 && piece.colour < 5)
+                painter.setPen(OutputColors[piece.colour]);
+            if (piece.text.isEmpty())
+                return;
+            const QString part = piece.text.toString();
+            if (x < width)
+                painter.drawText(x, y + metrics.ascent(), part);
+            x += metrics.horizontalAdvance(part);
+        });
+    }
+}
+
+// ---- Events ----------------------------------------------------------------------------
+
+void TMainForm::wheelEvent(QWheelEvent *event)
+{
+    if (FormMouseWheel(event->angleDelta().y(), event->globalPosition().toPoint()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == pnTop || watched == pnExtract)
+            ApplyAnchors(static_cast<QWidget *>(watched));
+        else if (watched == paShowText) {
+            LayoutOutputArea();
+            FormResize();
+        }
+    } else if (event->type() == QEvent::FocusOut && (watched == cbDir || watched == cbDir->lineEdit())) {
+        // Leaving the box, not moving focus inside it (e.g. to its list).
+        if (!cbDir->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != cbDir)
+            cbDirExit();
+    }
+    return QWidget::eventFilter(watched, event);
+}

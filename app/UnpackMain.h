@@ -1,0 +1,177 @@
+// The main window: the setup file, destination and filter boxes with their
+// histories, the action buttons, the extraction panel, and the output pane
+// that shows what the unpack tool printed.
+#pragma once
+
+#include "app/OutputPaneModel.h"
+#include "driver/CommandLines.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class TShellDirDialog;
+class TSelectFromListDialog;
+
+// A history box: with at most one entry it offers no drop-down list.
+class THistoryComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit THistoryComboBox(QWidget *parent = nullptr);
+    int DropDownCount() const { return maxVisibleItems(); }
+    QStringList Items() const;
+    void SetItems(const QStringList &items);
+    bool IsSimpleStyle() const { return FSimple; }
+    void SetSimpleStyle(bool simple);
+    void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+Q_SIGNALS:
+    // The drop-down list closed (after a choice or not).
+    void CloseUp();
+
+private:
+    bool FSimple = false;
+};
+
+// The combo-box form of the history: the text goes to the top of the box's
+// items (at most its drop-down count), entry 0 is selected, and the box's
+// style follows its length.
+void AddToHistory(THistoryComboBox *box, const QString &text);
+
+// Design-time placement of a child at 96 dpi, kept on resize by its anchors.
+enum class TAnchors { None, Right, Stretch };
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    // `args` are the program's arguments without the program name.
+    explicit TMainForm(const QStringList &args, TShellDirDialog *dirDialog = nullptr,
+                       TSelectFromListDialog *listDialog = nullptr, QWidget *parent = nullptr);
+    ~TMainForm() override;
+    // The two long-lived dialogs are made after the main window.
+    void SetDialogs(TShellDirDialog *dirDialog, TSelectFromListDialog *listDialog);
+    // How long the runner waits before it asks whether to go on waiting.
+    static int WaitStepMs;
+
+    // Fields
+    QString AppPath;
+    QString UserPath;
+    QString IniName;
+    QString ProgPath;
+    QString ProgVersName;
+    QString ProgVersDate;
+    QString UnpProg;
+    QStringList ConsoleText;
+    bool NewUnp = false;
+    int LineHeight = 16;
+    int VisibleLines = 0;
+    int TextWdt = 0;
+
+    // Components
+    QWidget *pnTop;
+    QWidget *pnExtract;
+    QWidget *pnBottom;
+    QLabel *Label2;
+    THistoryComboBox *cbFile;
+    QPushButton *bbFile, *bbList, *bbLang, *bbVerify, *bbExtract, *bbVersion, *bbOptions, *bbInfo,
+        *bbExit, *bbSetupInfo;
+    QCheckBox *cxEmbedded, *cxEncrypted;
+    QLabel *laPassword;
+    QLineEdit *edPassword;
+    QLabel *Label1, *Label3;
+    THistoryComboBox *cbDir, *cbFilter;
+    QPushButton *bbDir, *bbCopyPath, *bbStart, *bbScript, *bbFilter;
+    QCheckBox *cxStrip, *cxDupl, *cxOverwrite;
+    QWidget *pnTools;
+    QPushButton *bbCopyResult, *bbUp, *bbDown;
+    QWidget *paShowText;
+    QWidget *pbShowText;
+    QScrollBar *sbVert, *sbHorz;
+
+    // Handlers
+    void FormShow();
+    bool FormClose();
+    void DropFiles(const QStringList &fileNames);
+    bool SelectUnpacker();
+    bool IsNewUnpacker();
+    void bbOptionsClick();
+    void bbExitClick();
+    void bbFileClick();
+    void cbFileCloseUp();
+    void cbFilterCloseUp();
+    void cbDirCloseUp();
+    void cbDirExit();
+    void bbCopyPathClick();
+    void bbDirClick();
+    void bbFilterClick();
+    void bbInfoClick();
+    QString AboutText() const;
+
+    void bbListClick();
+    void bbVerifyClick();
+    void bbSetupInfoClick();
+    void bbLangClick();
+    void bbVersionClick();
+    void bbStartClick();
+    void bbExtractClick();
+    void bbScriptClick();
+    void cxEncryptedClick();
+
+    void RunUnpackTool(const TToolRun &run);
+    void RefreshOutputPane(bool scrollToEnd);
+    void FormResize();
+    bool FormMouseWheel(int delta, QPoint globalPos);
+    void bbUpClick();
+    void bbDownClick();
+    void bbCopyResultClick();
+    QString StripMarkers(const QString &text) const;
+    void PaintOutput(QPainter &painter);
+
+    const OutputPaneModel &PaneModel() const { return FPane; }
+    const QFont &PaneFont() const { return FPaneFont; }
+    // The designed client size at 96 dpi.
+    static constexpr QSize DesignedClientSize{671, 461};
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate(const QStringList &args);
+    void CreateComponents();
+    QPushButton *MakeButton(QWidget *parent, const char *objectName, const QString &icon,
+                            const QString &caption, const QString &hint);
+    void Place(QWidget *w, int left, int top, int width, int height, TAnchors anchors);
+    void ApplyAnchors(QWidget *panel);
+    void LayoutOutputArea();
+    void SyncPaneFromBars();
+    void SyncBarsFromPane();
+    int MeasureWidest() const;
+    TActionInput ActionInput() const;
+    void Run(TUnpackAction action);
+    QStringList ChooseFiles(const QString &title, const QString &startDir, const QString &fileName,
+                            const QString &filter, int filterIndex);
+
+    QStringList FArgs;
+    TShellDirDialog *FDirDialog;
+    TSelectFromListDialog *FListDialog;
+    OutputPaneModel FPane;
+    QFont FPaneFont;
+    bool FShown = false;
+    bool FCloseWritten = false;
+};

@@ -1,0 +1,188 @@
+#include <QtTest>
+
+#include "app/CommandLine.h"
+
+namespace {
+
+// Only these names exist on the pretend disk.
+bool fakeExists(const QString &name)
+{
+    return name == QLatin1String("/setup.exe") || name == QLatin1String("/home/me/setup.exe");
+}
+
+QString describe(const CommandLineState &s)
+{
+    QStringList parts;
+    if (s.embedded) parts << "m";
+    if (s.strip) parts << "s";
+    if (s.dupl) parts << "a";
+    if (s.overwrite) parts << "o";
+    if (s.portable) parts << "portable";
+    if (s.encrypted) parts << "encrypted";
+    if (!s.password.isEmpty()) parts << "pw=" + s.password;
+    if (s.setupFile) parts << "file=" + *s.setupFile;
+    if (s.dir) parts << "dir=" + *s.dir;
+    if (s.filter) parts << "filter=" + *s.filter;
+    return parts.join(u' ');
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void passes_data();
+    void passes();
+    void optionText_data();
+    void optionText();
+    void settingsFile_data();
+    void settingsFile();
+    void newUnpacker_data();
+    void newUnpacker();
+    void helpText();
+};
+
+void TestCommandLine::passes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("posix");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second"); // applied to the state the first pass left
+
+    QTest::newRow("m any case") << QStringList{"-M"} << false << "m" << "m";
+    QTest::newRow("slash m") << QStringList{"/M"} << false << "m" << "m";
+    QTest::newRow("mx matches nothing") << QStringList{"/mx"} << false << "" << "";
+    QTest::newRow("bare slash") << QStringList{"/"} << false << "m" << "m";
+    QTest::newRow("bare dash") << QStringList{"-"} << true << "m" << "m";
+    QTest::newRow("all switches") << QStringList{"/s", "/a", "/o"} << false << "s a o" << "s a o";
+    QTest::newRow("portable switch") << QStringList{"/p"} << false << "portable" << "portable";
+    QTest::newRow("password w") << QStringList{"/w:secret"} << false << "encrypted pw=secret"
+                                << "encrypted pw=secret";
+    QTest::newRow("p value wins") << QStringList{"/w:one", "/p:two"} << false << "encrypted pw=one"
+                                  << "encrypted pw=two";
+    QTest::newRow("empty p clears") << QStringList{"/w:x", "/p:"} << false << "encrypted pw=x" << "";
+    QTest::newRow("colon first") << QStringList{"/:v"} << false << "encrypted pw=v" << "encrypted pw=v";
+    QTest::newRow("dir with drive") << QStringList{"/d:C:\\out"} << false << "dir=C:\\out" << "dir=C:\\out";
+    QTest::newRow("dir empty") << QStringList{"/d:"} << false << "dir=" << "dir=";
+    QTest::newRow("d alone ignored") << QStringList{"/d"} << false << "" << "";
+    QTest::newRow("filter") << QStringList{"-f:*.dll"} << false << "filter=*.dll" << "filter=*.dll";
+    QTest::newRow("two setup files") << QStringList{"a.exe", "b.exe"} << false << "file=b.exe" << "file=b.exe";
+    QTest::newRow("lang ignored") << QStringList{"/lang:de", "/ini:x.cfg"} << false << "" << "";
+    QTest::newRow("portable long not p") << QStringList{"/portable"} << false << "" << "";
+    // On Linux an absolute path is a setup file, not an option.
+    QTest::newRow("posix path") << QStringList{"/home/me/setup.exe"} << true << "file=/home/me/setup.exe"
+                                << "file=/home/me/setup.exe";
+    QTest::newRow("posix root file") << QStringList{"/setup.exe"} << true << "file=/setup.exe"
+                                     << "file=/setup.exe";
+    QTest::newRow("posix missing path") << QStringList{"/no/such.exe"} << true << "file=/no/such.exe"
+                                        << "file=/no/such.exe";
+    QTest::newRow("posix dir option") << QStringList{"/d:/tmp/out"} << true << "dir=/tmp/out"
+                                      << "dir=/tmp/out";
+}
+
+void TestCommandLine::passes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, posix);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    CommandLineState state;
+    ApplyFirstPass(args, state, posix, fakeExists);
+    QCOMPARE(describe(state), first);
+
+    // The window applies the second pass to its controls; the collected
+    // history values are not part of that state.
+    CommandLineState controls = state;
+    controls.setupFile.reset();
+    controls.dir.reset();
+    controls.filter.reset();
+    ApplySecondPass(args, controls, posix, fakeExists);
+    controls.portable = state.portable;
+    QCOMPARE(describe(controls), second);
+}
+
+void TestCommandLine::optionText_data()
+{
+    QTest::addColumn<QString>("arg");
+    QTest::addColumn<bool>("posix");
+    QTest::addColumn<bool>("isOption");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("win slash") << "/home" << false << true << "home";
+    QTest::newRow("posix slash path") << "/home/x" << true << false << "";
+    QTest::newRow("posix bare slash") << "/" << true << true << "";
+    QTest::newRow("dash") << "-x:y" << true << true << "x:y";
+    QTest::newRow("plain") << "setup.exe" << true << false << "";
+}
+
+void TestCommandLine::optionText()
+{
+    QFETCH(QString, arg);
+    QFETCH(bool, posix);
+    QFETCH(bool, isOption);
+    QFETCH(QString, text);
+    const auto option = OptionText(arg, posix, [](const QString &) { return false; });
+    QCOMPARE(option.has_value(), isOption);
+    if (option)
+        QCOMPARE(*option, text);
+}
+
+void TestCommandLine::settingsFile_data()
+{
+    QTest::addColumn<bool>("portable");
+    QTest::addColumn<QString>("appPath");
+    QTest::addColumn<bool>("usb");
+    QTest::addColumn<QString>("baseName");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("per user") << false << "/home/me/.config/" << false << "crateview"
+                              << "/home/me/.config/crateview.ini";
+    QTest::newRow("portable") << true << "/home/me/.config/" << false << "crateview" << "/opt/cv/crateview.ini";
+    QTest::newRow("usb") << false << "/home/me/.config/" << true << "crateview" << "/opt/cv/crateview.ini";
+    QTest::newRow("no app path") << false << "" << false << "crateview" << "/opt/cv/crateview.ini";
+    QTest::newRow("dot in name") << false << "/c/" << false << "my.tool" << "/c/my.tool";
+}
+
+void TestCommandLine::settingsFile()
+{
+    QFETCH(bool, portable);
+    QFETCH(QString, appPath);
+    QFETCH(bool, usb);
+    QFETCH(QString, baseName);
+    QFETCH(QString, result);
+    QCOMPARE(SettingsFileName(portable, appPath, usb, QStringLiteral("/opt/cv/"), baseName), result);
+}
+
+void TestCommandLine::newUnpacker_data()
+{
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<bool>("isNew");
+    QTest::newRow("1.69") << 1 << 69 << false;
+    QTest::newRow("1.70") << 1 << 70 << true;
+    QTest::newRow("1.99") << 1 << 99 << true;
+    QTest::newRow("2.0") << 2 << 0 << true;
+    QTest::newRow("2.67") << 2 << 67 << true;
+    QTest::newRow("0.99") << 0 << 99 << false;
+}
+
+void TestCommandLine::newUnpacker()
+{
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(bool, isNew);
+    QCOMPARE(IsNewUnpackerVersion(major, minor), isNew);
+}
+
+void TestCommandLine::helpText()
+{
+    const QStringList lines = CommandLineHelpText().split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines.first(),
+             QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
+    QCOMPARE(lines.at(1), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
+    QCOMPARE(lines.at(8), QStringLiteral("\t/o\t: overwrite files"));
+    QVERIFY(!CommandLineHelpText().endsWith(u'\n'));
+}
+
+QTEST_APPLESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
