@@ -1,5 +1,6 @@
 #include "settings/LangUtils.h"
 
+#include "settings/IniFileUtils.h"
 #include "settings/Translate.h"
 #include "util/InitProg.h"
 #include "util/StringUtils.h"
@@ -9,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <optional>
 
@@ -217,40 +216,5 @@ QString LanguageIdToCode(quint16 languageId)
 
 QString ReadLanguageFileCode(const QString &fileName)
 {
-    // TODO(settings): read through TMemIniFile once it is merged.
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray data = file.read(1024 * 1024);
-    QString text;
-    if (auto encoding = QStringConverter::encodingForData(data)) {
-        QStringDecoder decoder(*encoding);
-        text = decoder.decode(data);
-    } else {
-        text = QString::fromLatin1(data);
-    }
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
-
-    bool inSection = false;
-    bool sectionSeen = false;
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.startsWith(u'[')) {
-            const qsizetype end = line.indexOf(u']');
-            const QString name = line.mid(1, end < 0 ? -1 : end - 1).trimmed();
-            // Only the first section of a name counts.
-            if (inSection)
-                sectionSeen = true;
-            inSection = !sectionSeen && name.compare(QStringLiteral("Language"), Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        if (!inSection || line.isEmpty() || line.startsWith(u';'))
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals > 0 && line.left(equals).trimmed().compare(QStringLiteral("LangID"), Qt::CaseInsensitive) == 0)
-            return line.mid(equals + 1).trimmed();
-    }
-    return QString();
+    return TMemIniFile(fileName).ReadString(QStringLiteral("Language"), QStringLiteral("LangID"), QString());
 }

@@ -1,6 +1,8 @@
 #include "settings/MoFile.h"
 
 #include <QFile>
+#include <QList>
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
@@ -92,15 +94,39 @@ bool MoFile::loadFromData(const QByteArray &data, QString *error)
         return true;
     };
 
-    QHash<QByteArray, QString> messages;
-    messages.reserve(qMin<qint64>(count, 4096));
+    QList<std::pair<QByteArray, QByteArray>> entries;
+    entries.reserve(qMin<qint64>(count, 4096));
+    QByteArray header;
     for (qint64 i = 0; i < count; ++i) {
         QByteArray original, translation;
         if (!stringAt(originals, i, &original) || !stringAt(translations, i, &translation))
             return fail(error, QStringLiteral("string %1 lies past the end of the catalog").arg(i));
-        if (original.isEmpty() || translation.isEmpty() || messages.contains(original))
+        if (original.isEmpty())
+            header = translation;
+        else if (!translation.isEmpty())
+            entries.append({original, translation});
+    }
+
+    // Catalogs are UTF-8 as a rule; a translator's editor may have written
+    // another charset that the header names. Unknown ones are read as UTF-8.
+    // Stateless: every text is complete, a cut sequence at its end is invalid.
+    constexpr auto flags = QStringConverter::Flag::Stateless;
+    QStringDecoder decoder(QStringDecoder::Utf8, flags);
+    const qsizetype charset = header.indexOf("charset=");
+    if (charset >= 0) {
+        QByteArray name = header.mid(charset + 8);
+        name.truncate(name.indexOf('\n') < 0 ? name.size() : name.indexOf('\n'));
+        QStringDecoder named(name.trimmed().constData(), flags);
+        if (named.isValid())
+            decoder = std::move(named);
+    }
+
+    QHash<QByteArray, QString> messages;
+    messages.reserve(entries.size());
+    for (const auto &[original, translation] : std::as_const(entries)) {
+        if (messages.contains(original))
             continue;
-        messages.insert(QByteArray(original.constData(), original.size()), QString::fromUtf8(translation));
+        messages.insert(QByteArray(original.constData(), original.size()), decoder.decode(translation));
     }
     m_messages = std::move(messages);
     m_bigEndian = big;

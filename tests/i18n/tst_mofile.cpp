@@ -42,6 +42,7 @@ class TestMoFile : public QObject
 private Q_SLOTS:
     void readsBothByteOrders_data();
     void readsBothByteOrders();
+    void decodesDeclaredCharset();
     void rejectsDamagedCatalogs_data();
     void rejectsDamagedCatalogs();
     void failedLoadLeavesCatalogEmpty();
@@ -79,6 +80,22 @@ void TestMoFile::readsBothByteOrders()
     QVERIFY(mo.lookup("Untranslated").isNull());
     QVERIFY(mo.lookup("cancel").isNull());
     QCOMPARE(mo.count(), 5);
+}
+
+void TestMoFile::decodesDeclaredCharset()
+{
+    MoFile mo;
+    QVERIFY(mo.loadFromData(readCatalog("latin1.mo")));
+    QCOMPARE(mo.lookup("Cancel"), QStringLiteral("Abbrechen über Änderung"));
+
+    // Invalid UTF-8 becomes replacement characters and stays in its own text.
+    QByteArray data = readCatalog("sample-little.mo");
+    const qsizetype at = data.indexOf(QByteArray("Abbrechen\0", 10));
+    QVERIFY(at > 0);
+    data[at + 8] = char(0xe2);
+    QVERIFY(mo.loadFromData(data));
+    QCOMPARE(mo.lookup("Cancel"), QStringLiteral("Abbreche\ufffd"));
+    QCOMPARE(mo.lookup("&Open"), QStringLiteral("Ö&ffnen"));
 }
 
 void TestMoFile::rejectsDamagedCatalogs_data()
