@@ -131,8 +131,11 @@ QStringList DefaultCatalogFolders()
 {
     QStringList folders;
     // Beside the program first: a build tree or a portable copy brings its own.
-    if (!ProgramDir().isEmpty())
+    if (!ProgramDir().isEmpty()) {
         folders << ProgramDir() + QStringLiteral("locale");
+        // An installed program under any prefix: <prefix>/bin beside <prefix>/share.
+        folders << QDir::cleanPath(ProgramDir() + QStringLiteral("../share/locale"));
+    }
 #ifdef CRATEVIEW_INSTALL_DATADIR
     const QString installed = QStringLiteral(CRATEVIEW_INSTALL_DATADIR "/locale");
     if (!folders.contains(installed))

@@ -170,13 +170,14 @@ void TestTranslate::shippedGermanCatalogs()
 
 void TestTranslate::defaultFolders()
 {
-    // Beside the program (a build tree, a portable copy), then where
-    // "cmake --install" puts the catalogs.
+    // Beside the program (a build tree, a portable copy), then the share
+    // folder of wherever the program was installed, then the configured prefix.
     ResetTranslation();
     const QStringList folders = CatalogFolders();
-    QCOMPARE(folders.size(), 2);
+    QCOMPARE(folders.size(), 3);
     QCOMPARE(folders[0], ProgramDir() + QStringLiteral("locale"));
-    QCOMPARE(folders[1], QStringLiteral(CRATEVIEW_INSTALL_DATADIR "/locale"));
+    QCOMPARE(folders[1], QDir::cleanPath(ProgramDir() + QStringLiteral("../share/locale")));
+    QCOMPARE(folders[2], QStringLiteral(CRATEVIEW_INSTALL_DATADIR "/locale"));
 }
 
 QTEST_GUILESS_MAIN(TestTranslate)
