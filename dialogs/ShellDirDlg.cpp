@@ -166,7 +166,9 @@ std::array<int, 4> ListColumnWidths(int listWidth, int xWidth)
     if (xWidth <= 0)
         xWidth = 1;
     const int units = listWidth / xWidth;
-    return {qMax(1, units - 48) * xWidth, 12 * xWidth, 15 * xWidth, 17 * xWidth};
+    // Wide fonts would leave no room for the name: it keeps 20 letters and
+    // the list scrolls instead.
+    return {qMax(20, units - 48) * xWidth, 12 * xWidth, 15 * xWidth, 17 * xWidth};
 }
 
 // ---- The dialog -----------------------------------------------------------
@@ -485,8 +487,12 @@ void TShellDirDialog::KeepPendingSelection()
 {
     // The model lists folders in the background; rows it shuffles meanwhile
     // may carry the current node away from the folder the program chose.
-    if (m_pendingPath.isEmpty() || TreePath() == m_pendingPath)
+    if (m_pendingPath.isEmpty())
         return;
+    if (TreePath() == m_pendingPath) {
+        ShellTreeView->scrollTo(ShellTreeView->currentIndex());
+        return;
+    }
     const QModelIndex index = m_treeModel->index(m_pendingPath);
     if (!index.isValid())
         return;
