@@ -1,0 +1,31 @@
+// Turns the tool's standard output, as it arrives in chunks, into entries:
+// zero bytes dropped, lines split at CR LF, lone CR and lone LF, each line
+// decoded from UTF-8 (U+FFFD for invalid bytes).
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+class TOutputCollector {
+public:
+    explicit TOutputCollector(QStringList &target) : m_target(target) {}
+
+    void AddBytes(QByteArrayView bytes);
+    // Ends the last line; call once at the end.
+    void Finish();
+
+private:
+    void AddLine(QByteArrayView line);
+
+    QStringList &m_target;
+    QByteArray m_partial; // bytes of the line not yet ended
+    QByteArray m_scratch;
+    bool m_afterCR = false;
+};
+
+// Appends `text` as lines to `list` by the same rule (a final line end makes
+// no empty entry; an empty text adds nothing).
+void AppendTextLines(QStringList &list, QStringView text);

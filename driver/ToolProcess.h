@@ -1,0 +1,30 @@
+// Platform side of starting the unpack tool: turning the argument list into
+// what is actually started, finding why a start failed, and ending the tool
+// together with everything it started.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+struct TToolLaunch {
+    QString Program;
+    QStringList Arguments;
+    int ErrorCode = 0;     // non-zero: do not start; SystemErrorText applies
+    QString ErrorMessage;  // set instead of ErrorCode for our own reasons
+};
+
+// `args` is the split command line, the tool first.
+TToolLaunch PrepareToolLaunch(const QStringList &args);
+
+// Sets the process up to run in a process group of its own, with standard
+// input and standard error on the null device.
+void ConfigureToolProcess(QProcess &process);
+
+// The error code for a start that failed although PrepareToolLaunch found
+// nothing wrong.
+int StartFailureCode(const TToolLaunch &launch);
+
+// Ends the tool's whole process group at once.
+void KillToolProcessGroup(QProcess &process);

@@ -1,0 +1,118 @@
+#include "driver/ToolProcess.h"
+
+#include "settings/Translate.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// What execve would say about `path`, as far as we can tell beforehand.
+int ProbeExecutable(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EACCES;
+    if (::access(native.constData(), X_OK) != 0)
+        return errno;
+    return 0;
+}
+
+QString ResolveProgram(const QString &program, int &error)
+{
+    error = 0;
+    if (program.contains(u'/')) {
+        error = ProbeExecutable(program);
+        return program;
+    }
+    const QString found = QStandardPaths::findExecutable(program);
+    if (found.isEmpty())
+        error = ENOENT;
+    return found.isEmpty() ? program : found;
+}
+
+} // namespace
+
+TToolLaunch PrepareToolLaunch(const QStringList &args)
+{
+    TToolLaunch launch;
+    if (args.isEmpty() || args.first().isEmpty()) {
+        launch.ErrorCode = ENOENT;
+        return launch;
+    }
+    int error = 0;
+    const QString tool = ResolveProgram(args.first(), error);
+    const bool windowsProgram = args.first().endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+    if (windowsProgram && (error == 0 || error == EACCES)) {
+        // A Windows program needs no execute bit, but it needs wine.
+        const QString wine = QStandardPaths::findExecutable(QStringLiteral("wine"));
+        if (wine.isEmpty()) {
+            launch.ErrorMessage = QString(_("%1 is a Windows program: wine is needed to run it"))
+                                      .arg(args.first());
+            return launch;
+        }
+        launch.Program = wine;
+        launch.Arguments = args;
+        launch.Arguments.first() = tool;
+        return launch;
+    }
+    if (error != 0) {
+        launch.ErrorCode = error;
+        return launch;
+    }
+    launch.Program = tool;
+    launch.Arguments = args.mid(1);
+    return launch;
+}
+
+void ConfigureToolProcess(QProcess &process)
+{
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    // Its own group, so that ending it also ends whatever it started.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+}
+
+int StartFailureCode(const TToolLaunch &launch)
+{
+    const int probe = ProbeExecutable(launch.Program);
+    if (probe != 0)
+        return probe;
+    // A script whose interpreter is missing fails like a missing file.
+    QFile file(launch.Program);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray head = file.read(256);
+        if (head.startsWith("#!")) {
+            QByteArray line = head.mid(2);
+            const qsizetype eol = line.indexOf('\n');
+            if (eol >= 0)
+                line.truncate(eol);
+            line = line.trimmed();
+            const qsizetype blank = line.indexOf(' ');
+            if (blank >= 0)
+                line.truncate(blank);
+            const int interpreter = ProbeExecutable(QFile::decodeName(line));
+            if (interpreter != 0)
+                return interpreter == EACCES ? EACCES : ENOENT;
+        }
+    }
+    return ENOEXEC;
+}
+
+void KillToolProcessGroup(QProcess &process)
+{
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    process.kill();
+}

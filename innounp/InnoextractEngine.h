@@ -1,0 +1,67 @@
+// The engine on Debian's innoextract, run as a child process with an argument
+// vector. Its errors and warnings are collected for the tool to pass on.
+#pragma once
+
+#include "UnpackEngine.h"
+
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+
+#include <memory>
+
+class InnoextractEngine : public UnpackEngine {
+public:
+    // `program` empty: $INNOUNP_INNOEXTRACT, else "innoextract" on the PATH.
+    explicit InnoextractEngine(const QString &program = QString());
+
+    QString name() const override { return QStringLiteral("innoextract"); }
+    EngineStatus supportedVersions(QStringList *lines) override;
+    EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword, Purpose purpose) override;
+    SetupSummary summary() const override { return m_summary; }
+    QList<SetupEntry> entries() const override { return m_entries; }
+    ~InnoextractEngine() override;
+    void prefetchAll(const QString &setupFile, const QString &password, bool hasPassword,
+        const QString &stagingDir) override;
+    EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
+    EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
+    bool canProduceEmbeddedFiles() const override { return false; }
+
+    // The Debian package to install when the program is missing.
+    static QString packageName() { return QStringLiteral("innoextract"); }
+
+    struct Run {
+        bool started = false;
+        int exitCode = -1;
+        QStringList out;
+        QStringList err;
+    };
+
+private:
+    QStringList baseArguments() const;
+    QStringList extractArguments(const QString &stagingDir, bool hasPassword) const;
+    void offerFolders(const QString &staging, const QList<int> &chosen, EngineSink &sink, QSet<int> *taken) const;
+    QStringList includeArguments(const QList<int> &chosen) const;
+    EngineStatus statusOfFailure(const Run &run) const;
+    bool startable() const;
+    QStringList namesArguments() const;
+    bool takeNames(const QStringList &names);
+    bool ensureNames();
+    EngineStatus readHeaders(Purpose purpose);
+    void stopPrefetch();
+
+    QString m_program;
+    QString m_setupFile;
+    QString m_password;
+    bool m_hasPassword = false;
+    SetupSummary m_summary;
+    QList<SetupEntry> m_entries;
+    // Per entry: innoextract's path before renaming (for -I) and after (the
+    // file it writes). Only read when files are to be unpacked.
+    QStringList m_suffixes;
+    QStringList m_includePaths;
+    QStringList m_stagedPaths;
+    // An extraction of everything started before the headers were read.
+    std::unique_ptr<QProcess> m_prefetch;
+    QString m_prefetchDir;
+};

@@ -1,0 +1,422 @@
+#include "ToolRun.h"
+
+#include "FileMasks.h"
+#include "InnoextractOutput.h"
+#include "Placement.h"
+#include "SafeDestination.h"
+#include "SetupSignature.h"
+#include "UnpackEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#ifndef INNOUNP_VERSION
+#define INNOUNP_VERSION "0.0.0"
+#endif
+
+namespace {
+
+void PassOnMessages(UnpackEngine &engine, ToolOutput &out)
+{
+    const QStringList messages = engine.takeMessages();
+    for (const QString &message : messages)
+        out.line(engine.name() + QStringLiteral(": ") + message);
+}
+
+int ReportMissingEngine(UnpackEngine &engine, ToolOutput &out)
+{
+    out.line(QStringLiteral("The %1 program was not found. Install the Debian package \"innoextract\" "
+                            "(apt install innoextract) and try again.")
+                 .arg(engine.name()));
+    return ExitOther;
+}
+
+int ReportOpenFailure(EngineStatus status, const QString &setupFile, UnpackEngine &engine, ToolOutput &out)
+{
+    switch (status) {
+    case EngineStatus::NotInstalled:
+        return ReportMissingEngine(engine, out);
+    case EngineStatus::WrongPassword:
+        out.line(QStringLiteral("The password is wrong."));
+        return ExitUnreadable;
+    case EngineStatus::Failed:
+        out.line(QStringLiteral("The %1 engine could not read \"%2\".").arg(engine.name(), setupFile));
+        return ExitOther;
+    default:
+        break;
+    }
+    const SetupSignature signature = ReadSetupSignature(setupFile);
+    if (!signature.found) {
+        out.line(QStringLiteral("\"%1\" is not an Inno Setup installer, or it is damaged.").arg(setupFile));
+        return ExitUnreadable;
+    }
+    bool beyondEngine = status == EngineStatus::Unsupported;
+    if (!beyondEngine) {
+        QStringList versionLines;
+        engine.takeMessages();
+        if (engine.supportedVersions(&versionLines) == EngineStatus::Ok) {
+            const QString highest = HighestStatedVersion(versionLines);
+            beyondEngine = !highest.isEmpty() && CompareVersions(signature.version, highest) > 0;
+        }
+        engine.takeMessages();
+    }
+    if (beyondEngine) {
+        out.value(QStringLiteral("Inno Setup version: "), signature.version);
+        out.line(QStringLiteral("This installer was made with Inno Setup %1 (setup data version); "
+                                "the %2 engine cannot read this version.")
+                     .arg(signature.version, engine.name()));
+        return ExitUnsupported;
+    }
+    out.line(QStringLiteral("The setup data (Inno Setup %1) could not be read: the installer is damaged or "
+                            "incomplete (are all its .bin parts beside it?).")
+                 .arg(signature.version));
+    return ExitUnreadable;
+}
+
+QString SizeText(const SetupEntry &entry)
+{
+    return (entry.sizeExact ? QString() : QStringLiteral("~")) + QString::number(entry.size);
+}
+
+QList<int> SelectEntries(const QList<SetupEntry> &entries, const QStringList &masks)
+{
+    const FileMasks filter(masks);
+    QList<int> chosen;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (filter.selects(entries[i].path))
+            chosen.append(i);
+    }
+    return chosen;
+}
+
+int ExitForEngine(EngineStatus status)
+{
+    switch (status) {
+    case EngineStatus::Ok: return ExitOk;
+    case EngineStatus::Unsupported: return ExitUnsupported;
+    case EngineStatus::Unreadable:
+    case EngineStatus::WrongPassword: return ExitUnreadable;
+    default: return ExitOther;
+    }
+}
+
+void ShowInfo(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
+{
+    const SetupSummary summary = engine.summary();
+    const QList<SetupEntry> entries = engine.entries();
+    const SetupSignature signature = ReadSetupSignature(options.setupFile);
+    qint64 total = 0;
+    int encrypted = 0;
+    for (const SetupEntry &entry : entries) {
+        total += qMax<qint64>(entry.size, 0);
+        encrypted += entry.encrypted ? 1 : 0;
+    }
+    out.heading(QStringLiteral("Setup information"));
+    out.value(QStringLiteral("Setup file: "), QFileInfo(options.setupFile).fileName());
+    out.value(QStringLiteral("Name: "), summary.name);
+    out.value(QStringLiteral("Inno Setup version: "),
+        signature.found ? signature.version + (signature.unicode ? QStringLiteral(" (unicode)") : QString())
+                        : summary.dataVersion);
+    out.value(QStringLiteral("Languages: "), summary.languages.join(QStringLiteral(", ")));
+    out.value(QStringLiteral("Files: "), QString::number(entries.size()));
+    out.value(QStringLiteral("Total size: "), QStringLiteral("%1 bytes").arg(total));
+    out.value(QStringLiteral("Password: "), summary.passworded ? QStringLiteral("yes") : QStringLiteral("no"));
+    out.value(QStringLiteral("Encrypted files: "),
+        encrypted ? QStringLiteral("yes (%1)").arg(encrypted) : QStringLiteral("no"));
+}
+
+void ShowList(UnpackEngine &engine, ToolOutput &out)
+{
+    const QList<SetupEntry> entries = engine.entries();
+    bool rounded = false;
+    for (const SetupEntry &entry : entries)
+        rounded = rounded || !entry.sizeExact;
+    out.heading(QStringLiteral("Files of \"%1\"").arg(engine.summary().name));
+    out.line(rounded ? QStringLiteral("Size in bytes (\"~\": rounded by the engine), file")
+                     : QStringLiteral("Size in bytes (exact), file"));
+    qint64 total = 0;
+    for (const SetupEntry &entry : entries) {
+        QString line = SizeText(entry).rightJustified(12) + QStringLiteral("  ") + entry.path;
+        if (!entry.language.isEmpty())
+            line += QStringLiteral(" [%1]").arg(entry.language);
+        if (entry.encrypted)
+            line += QStringLiteral(" (encrypted)");
+        out.detail(line);
+        total += qMax<qint64>(entry.size, 0);
+    }
+    out.value(QStringLiteral("Total: "), QStringLiteral("%1 files, %2 bytes").arg(entries.size()).arg(total));
+}
+
+void ShowLanguages(UnpackEngine &engine, ToolOutput &out)
+{
+    const QStringList languages = engine.summary().languages;
+    out.heading(QStringLiteral("Languages of \"%1\"").arg(engine.summary().name));
+    for (const QString &language : languages)
+        out.line(out.marked(language));
+    out.value(QStringLiteral("Total: "), QString::number(languages.size()));
+}
+
+class ExtractSink : public EngineSink {
+public:
+    ExtractSink(SafeDestination &destination, const QList<SetupEntry> &entries, bool overwrite, ToolOutput &out)
+        : m_destination(destination), m_entries(entries), m_overwrite(overwrite), m_out(out)
+    {
+    }
+    QHash<int, QStringList> targets;
+    int extracted = 0, skipped = 0, failed = 0;
+    bool ioFailure = false;
+
+    QString stagingDir(QString *error) override { return m_destination.makeStagingDir(error); }
+    void entryDone(int entry, const QString &file) override
+    {
+        const QStringList components = targets.value(entry);
+        const QString shown = components.join(QLatin1Char('/'));
+        QString reason;
+        switch (m_destination.place(components, file, m_overwrite, &reason)) {
+        case SafeDestination::Placed:
+            ++extracted;
+            m_out.detail(QStringLiteral("extracted: ") + shown);
+            break;
+        case SafeDestination::Replaced:
+            ++extracted;
+            m_out.detail(QStringLiteral("extracted, replaced the existing file: ") + shown);
+            break;
+        case SafeDestination::Exists:
+            ++skipped;
+            m_out.detail(QStringLiteral("skipped, file exists (use -y to overwrite): ") + shown);
+            break;
+        case SafeDestination::Failed:
+            ++failed;
+            ioFailure = true;
+            m_out.line(QStringLiteral("failed: %1: %2").arg(shown, reason));
+            break;
+        }
+    }
+    void entryFailed(int entry, const QString &reason) override
+    {
+        ++failed;
+        m_out.line(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
+    }
+    bool takeFolder(const QString &folder, const QList<int> &entries, const QStringList &relativePaths) override
+    {
+        // Only when the folder becomes one new top folder with every file at
+        // exactly its planned place.
+        QString top;
+        for (int i = 0; i < entries.size(); ++i) {
+            const QStringList target = targets.value(entries[i]);
+            if (target.size() < 2 || (!top.isEmpty() && target.first() != top)
+                || target.mid(1).join(QLatin1Char('/')) != relativePaths[i])
+                return false;
+            top = target.first();
+        }
+        QString reason;
+        if (top.isEmpty() || m_destination.placeFolder(top, folder, &reason) != SafeDestination::Placed)
+            return false;
+        for (int entry : entries) {
+            ++extracted;
+            m_out.detail(QStringLiteral("extracted: ") + targets.value(entry).join(QLatin1Char('/')));
+        }
+        return true;
+    }
+
+private:
+    SafeDestination &m_destination;
+    const QList<SetupEntry> &m_entries;
+    bool m_overwrite;
+    ToolOutput &m_out;
+};
+
+int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &destination, ToolOutput &out)
+{
+    const QList<SetupEntry> entries = engine.entries();
+    const QList<int> selected = SelectEntries(entries, options.masks);
+    QStringList paths;
+    for (const SetupEntry &entry : entries)
+        paths.append(entry.path);
+    const bool flat = options.command == ToolCommand::ExtractFlat;
+    const QList<PlacedEntry> plan = PlanPlacement(paths, selected, flat, options.allDuplicates);
+
+    out.heading(QStringLiteral("Extracting \"%1\" to %2").arg(engine.summary().name, destination.directory()));
+    ExtractSink sink(destination, entries, options.overwrite, out);
+    QList<int> chosen;
+    int duplicates = 0;
+    for (const PlacedEntry &placed : plan) {
+        const QString path = entries[placed.entry].path;
+        if (placed.kind == PlacedEntry::Duplicate) {
+            ++duplicates;
+            out.detail(QStringLiteral("skipped, duplicate name (use -a for every copy): ") + path);
+            continue;
+        }
+        if (placed.kind == PlacedEntry::BadName) {
+            ++sink.failed;
+            out.line(QStringLiteral("failed: %1: no usable file name").arg(path));
+            continue;
+        }
+        // Known to be kept: the engine need not write it at all.
+        const QFileInfo existing(destination.directory() + QLatin1Char('/') + placed.components.join(QLatin1Char('/')));
+        if (!options.overwrite && !destination.startedEmpty() && (existing.exists() || existing.isSymLink())) {
+            ++sink.skipped;
+            out.detail(QStringLiteral("skipped, file exists (use -y to overwrite): ")
+                + placed.components.join(QLatin1Char('/')));
+            continue;
+        }
+        sink.targets.insert(placed.entry, placed.components);
+        chosen.append(placed.entry);
+    }
+    const EngineStatus status = engine.extract(chosen, sink);
+    PassOnMessages(engine, out);
+    if (status == EngineStatus::NotInstalled)
+        return ReportMissingEngine(engine, out);
+    if (status == EngineStatus::WrongPassword)
+        out.line(QStringLiteral("The password is wrong."));
+    out.value(QStringLiteral("Summary: "),
+        QStringLiteral("%1 extracted, %2 skipped, %3 duplicates left out, %4 failed (of %5 selected)")
+            .arg(sink.extracted)
+            .arg(sink.skipped)
+            .arg(duplicates)
+            .arg(sink.failed)
+            .arg(selected.size()));
+    if (status != EngineStatus::Ok)
+        return ExitForEngine(status);
+    if (sink.ioFailure)
+        return ExitOther;
+    return sink.failed ? ExitUnreadable : ExitOk;
+}
+
+class TestSink : public EngineSink {
+public:
+    TestSink(const QList<SetupEntry> &entries, ToolOutput &out) : m_entries(entries), m_out(out) { }
+    int checked = 0, failed = 0;
+    QString stagingDir(QString *error) override
+    {
+        *error = QStringLiteral("a test writes nothing");
+        return QString();
+    }
+    void entryDone(int entry, const QString &) override
+    {
+        ++checked;
+        m_out.detail(QStringLiteral("checked: ") + m_entries.value(entry).path);
+    }
+    void entryFailed(int entry, const QString &reason) override
+    {
+        ++failed;
+        m_out.line(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
+    }
+
+private:
+    const QList<SetupEntry> &m_entries;
+    ToolOutput &m_out;
+};
+
+int Test(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
+{
+    const QList<SetupEntry> entries = engine.entries();
+    const QList<int> chosen = SelectEntries(entries, options.masks);
+    out.heading(QStringLiteral("Testing \"%1\"").arg(engine.summary().name));
+    TestSink sink(entries, out);
+    const EngineStatus status = engine.test(chosen, sink);
+    PassOnMessages(engine, out);
+    if (status == EngineStatus::NotInstalled)
+        return ReportMissingEngine(engine, out);
+    out.value(QStringLiteral("Summary: "),
+        QStringLiteral("%1 checked, %2 failed (of %3 selected)").arg(sink.checked).arg(sink.failed).arg(chosen.size()));
+    if (status != EngineStatus::Ok)
+        return ExitForEngine(status);
+    return sink.failed ? ExitUnreadable : ExitOk;
+}
+
+} // namespace
+
+int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
+{
+    ToolOptions options = given;
+    out.setFlags(options.markers, options.quiet);
+    if (!options.error.isEmpty()) {
+        out.line(options.error);
+        out.line(QStringLiteral("Use innounp -? for help."));
+        return ExitOther;
+    }
+    if (options.command == ToolCommand::ShowVersion) {
+        out.line(QStringLiteral("innounp " INNOUNP_VERSION));
+        return ExitOk;
+    }
+    if (!options.noHeadline || options.command == ToolCommand::Help)
+        out.line(QStringLiteral("innounp " INNOUNP_VERSION " for Linux, using the %1 engine").arg(engine.name()));
+    if (options.command == ToolCommand::Help) {
+        out.line(ToolUsage());
+        return ExitOk;
+    }
+    if (options.command == ToolCommand::Versions) {
+        QStringList lines;
+        const EngineStatus status = engine.supportedVersions(&lines);
+        PassOnMessages(engine, out);
+        if (status == EngineStatus::NotInstalled)
+            return ReportMissingEngine(engine, out);
+        out.heading(QStringLiteral("Inno Setup versions the %1 engine reads, in its own words").arg(engine.name()));
+        for (const QString &line : std::as_const(lines))
+            out.line(out.marked(line));
+        return ExitForEngine(status);
+    }
+    QString error;
+    if (!ResolveToolFiles(options, &error)) {
+        out.line(error);
+        return ExitOther;
+    }
+    const QFileInfo setup(options.setupFile);
+    if (!setup.isFile()) {
+        out.line(QStringLiteral("The setup file \"%1\" does not exist or is not a file.").arg(options.setupFile));
+        return ExitOther;
+    }
+    if (options.embedded && !engine.canProduceEmbeddedFiles()
+        && options.command != ToolCommand::Languages) {
+        out.line(QStringLiteral("The %1 engine cannot produce embedded files (license and info texts, "
+                                "install_script.iss); carrying on without them.")
+                     .arg(engine.name()));
+    }
+    const bool unpack = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat
+        || options.command == ToolCommand::Test;
+    const bool extracting = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat;
+    SafeDestination destination;
+    if (extracting) {
+        if (!destination.open(options.destination.isEmpty() ? QDir::currentPath() : options.destination, &error)) {
+            out.line(error);
+            return ExitOther;
+        }
+        // Everything is wanted: the engine may start while the headers are read.
+        if (options.masks.isEmpty()) {
+            const QString staging = destination.makeStagingDir(&error);
+            if (!staging.isEmpty())
+                engine.prefetchAll(options.setupFile, options.password, options.hasPassword, staging);
+        }
+    }
+    const EngineStatus status = engine.open(options.setupFile, options.password, options.hasPassword,
+        unpack ? UnpackEngine::Purpose::Unpack : UnpackEngine::Purpose::Inspect);
+    if (status != EngineStatus::Ok) {
+        if (extracting)
+            destination.discardIfCreated();
+        // Our own verdict first, the engine's details after it.
+        const QStringList details = engine.takeMessages();
+        const int code = ReportOpenFailure(status, options.setupFile, engine, out);
+        for (const QString &message : details)
+            out.line(engine.name() + QStringLiteral(": ") + message);
+        return code;
+    }
+    PassOnMessages(engine, out);
+
+    switch (options.command) {
+    case ToolCommand::List:
+        ShowList(engine, out);
+        return ExitOk;
+    case ToolCommand::Languages:
+        ShowLanguages(engine, out);
+        return ExitOk;
+    case ToolCommand::Extract:
+    case ToolCommand::ExtractFlat:
+        return Extract(options, engine, destination, out);
+    case ToolCommand::Test:
+        return Test(options, engine, out);
+    default:
+        ShowInfo(options, engine, out);
+        return ExitOk;
+    }
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Extracts the marked texts into po/<domain>/<domain>.pot: sources under
+# dialogs/ form the "dialogs" domain, all others the default one.
+#   po/update-pot.sh          templates only
+#   po/update-pot.sh --merge  also merge the templates into every <lang>.po
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+keywords=(--keyword= --keyword=_ --keyword=DGettext:2 --keyword=N_ --keyword=LoadResString)
+common=(--language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file
+        --package-name=Crateview --msgid-bugs-address=crateview@users.noreply.codeberg.org)
+
+sources() {
+  find app driver settings util innounp "$@" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | LC_ALL=C sort
+}
+
+extract() {
+  local domain=$1; shift
+  local pot=po/$domain/$domain.pot
+  local list
+  list=$(mktemp)
+  "$@" >"$list"
+  # --force-po: a domain without marked texts yet still gets its template.
+  xgettext "${keywords[@]}" "${common[@]}" --force-po --files-from="$list" --output="$pot" \
+    || { rm -f "$list"; echo "xgettext failed for $domain" >&2; exit 1; }
+  rm -f "$list"
+  echo "wrote $pot"
+  if [ "${merge:-}" = 1 ]; then
+    for po in po/"$domain"/*.po; do
+      [ -e "$po" ] || continue
+      msgmerge --quiet --update --backup=none "$po" "$pot"
+      echo "merged $po"
+    done
+  fi
+}
+
+merge=
+[ "${1:-}" = --merge ] && merge=1
+
+dialogs_sources() { find dialogs -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort; }
+default_sources() { sources; }
+
+extract default default_sources
+extract dialogs dialogs_sources

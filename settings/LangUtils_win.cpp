@@ -1,0 +1,11 @@
+#include "settings/LangUtils.h"
+
+#include <windows.h>
+
+QString UserLanguageCode()
+{
+    LANGID id = GetUserDefaultUILanguage();
+    if (id == 0)
+        id = GetUserDefaultLangID();
+    return LanguageIdToCode(id);
+}

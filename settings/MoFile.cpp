@@ -1,0 +1,113 @@
+#include "settings/MoFile.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+constexpr quint32 MoMagic = 0x950412de;
+
+struct Reader {
+    const QByteArray &data;
+    bool big;
+
+    quint32 word(qint64 offset) const
+    {
+        const auto *p = reinterpret_cast<const uchar *>(data.constData()) + offset;
+        return big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    }
+};
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
+
+void MoFile::clear()
+{
+    m_messages.clear();
+    m_bigEndian = false;
+}
+
+bool MoFile::load(const QString &fileName, QString *error)
+{
+    clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, file.errorString());
+    if (file.size() > MaxFileSize)
+        return fail(error, QStringLiteral("catalog too large"));
+    return loadFromData(file.read(MaxFileSize + 1), error);
+}
+
+bool MoFile::loadFromData(const QByteArray &data, QString *error)
+{
+    clear();
+    const qint64 size = data.size();
+    if (size > MaxFileSize)
+        return fail(error, QStringLiteral("catalog too large"));
+    if (size < 20)
+        return fail(error, QStringLiteral("catalog header truncated"));
+
+    bool big;
+    if (qFromLittleEndian<quint32>(data.constData()) == MoMagic)
+        big = false;
+    else if (qFromBigEndian<quint32>(data.constData()) == MoMagic)
+        big = true;
+    else
+        return fail(error, QStringLiteral("not a message catalog"));
+
+    const Reader in{data, big};
+    // Minor revisions only add optional tables; a new major one changes the layout.
+    if ((in.word(4) >> 16) > 1)
+        return fail(error, QStringLiteral("unknown catalog revision"));
+
+    const qint64 count = in.word(8);
+    const qint64 originals = in.word(12);
+    const qint64 translations = in.word(16);
+    // 64-bit sums: none of these can overflow, whatever the file claims.
+    if (originals + count * 8 > size || translations + count * 8 > size)
+        return fail(error, QStringLiteral("string tables past the end of the catalog"));
+
+    // A string is (length, offset) with a NUL after the last byte. Strings
+    // are viewed in place; in an honest catalog each is stored once, so the
+    // total length is capped to keep a file of many entries pointing at one
+    // huge string from costing time out of all proportion to its size.
+    qint64 total = 0;
+    auto stringAt = [&](qint64 table, qint64 index, QByteArray *out) {
+        const qint64 length = in.word(table + index * 8);
+        const qint64 offset = in.word(table + index * 8 + 4);
+        if (offset + length >= size || data.at(offset + length) != '\0')
+            return false;
+        total += length;
+        if (total > 2 * size)
+            return false;
+        // Plural entries hold "singular\0plural"; only the singular is used.
+        const char *text = data.constData() + offset;
+        *out = QByteArray::fromRawData(text, qstrnlen(text, length));
+        return true;
+    };
+
+    QHash<QByteArray, QString> messages;
+    messages.reserve(qMin<qint64>(count, 4096));
+    for (qint64 i = 0; i < count; ++i) {
+        QByteArray original, translation;
+        if (!stringAt(originals, i, &original) || !stringAt(translations, i, &translation))
+            return fail(error, QStringLiteral("string %1 lies past the end of the catalog").arg(i));
+        if (original.isEmpty() || translation.isEmpty() || messages.contains(original))
+            continue;
+        messages.insert(QByteArray(original.constData(), original.size()), QString::fromUtf8(translation));
+    }
+    m_messages = std::move(messages);
+    m_bigEndian = big;
+    return true;
+}
+
+QString MoFile::lookup(const QByteArray &msgid) const
+{
+    return m_messages.value(msgid);
+}

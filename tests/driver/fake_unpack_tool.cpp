@@ -1,0 +1,108 @@
+// Stands in for the unpack tool in the runner's tests: prints its arguments
+// one per line, or plays the behaviour named by FAKE_UNPACK_MODE.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+void Write(const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(1, data, size);
+        if (n <= 0)
+            std::exit(2);
+        data += n;
+        size -= size_t(n);
+    }
+}
+
+void Write(const std::string &text)
+{
+    Write(text.data(), text.size());
+}
+
+void SleepMs(long ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const char *env = std::getenv("FAKE_UNPACK_MODE");
+    const std::string mode = env ? env : "args";
+    if (mode == "args") {
+        for (int i = 1; i < argc; ++i)
+            Write(std::string(argv[i]) + "\n");
+    } else if (mode == "big") {
+        // 10 MiB in lines of 64 bytes, numbered.
+        std::string chunk;
+        char line[80];
+        const int lines = 10 * 1024 * 1024 / 64;
+        for (int i = 0; i < lines; ++i) {
+            std::snprintf(line, sizeof line, "line %08d ..................................................\n", i);
+            chunk += line;
+            if (chunk.size() > 60000) {
+                Write(chunk);
+                chunk.clear();
+            }
+        }
+        Write(chunk);
+    } else if (mode == "file") {
+        // The bytes of FAKE_UNPACK_FILE, as they are.
+        FILE *in = std::fopen(std::getenv("FAKE_UNPACK_FILE"), "rb");
+        if (!in)
+            return 1;
+        static char buffer[1 << 16];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            Write(buffer, n);
+        std::fclose(in);
+    } else if (mode == "raw") {
+        // FAKE_UNPACK_BYTES with \xHH escapes, so tests can send any byte.
+        const char *text = std::getenv("FAKE_UNPACK_BYTES");
+        std::string bytes;
+        for (size_t i = 0; text && text[i]; ++i) {
+            if (text[i] == '\\' && text[i + 1] == 'x' && text[i + 2] && text[i + 3]) {
+                bytes += char(std::strtol(std::string(text + i + 2, 2).c_str(), nullptr, 16));
+                i += 3;
+            } else {
+                bytes += text[i];
+            }
+        }
+        Write(bytes);
+    } else if (mode == "stdin") {
+        char c;
+        const ssize_t n = ::read(0, &c, 1);
+        Write(n == 0 ? "stdin: end\n" : "stdin: data\n");
+        const char err[] = "this goes to standard error\n";
+        if (::write(2, err, sizeof err - 1) < 0)
+            Write("stderr: closed\n");
+    } else if (mode == "sleep") {
+        Write("started\n");
+        SleepMs(std::atol(std::getenv("FAKE_UNPACK_SLEEP_MS")));
+        Write("done\n");
+    } else if (mode == "hang") {
+        // Leaves a child behind that only a kill of the whole group ends.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (;;)
+                ::pause();
+        }
+        Write("child " + std::to_string(child) + "\n");
+        Write("self " + std::to_string(::getpid()) + "\n");
+        for (;;)
+            ::pause();
+    } else {
+        Write("unknown mode\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,364 @@
+// The runner against a real process: the fake unpack tool prints its
+// arguments or plays a scripted behaviour chosen by FAKE_UNPACK_MODE.
+#include "driver/CommandLines.h"
+#include "driver/OutputText.h"
+#include "driver/UnpackRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace {
+
+const QString FakeTool = QStringLiteral(FAKE_UNPACK_TOOL);
+const QString Question = QStringLiteral("Timeout occured - continue anyway?");
+
+// Stands in for the window: records every service call.
+struct Window {
+    QList<bool> refreshes;
+    QStringList errors;
+    QStringList questions;
+    int cursorSet = 0;
+    int cursorRestored = 0;
+    int eventPasses = 0;
+    std::function<bool()> answer = [] { return false; };
+
+    TRunnerServices Services()
+    {
+        TRunnerServices s;
+        s.RefreshOutputPane = [this](bool toEnd) { refreshes.append(toEnd); };
+        s.ErrorBox = [this](const QString &text) { errors.append(text); };
+        s.Confirm = [this](const QString &text) {
+            questions.append(text);
+            return answer();
+        };
+        s.SetWaitCursor = [this] { ++cursorSet; };
+        s.RestoreCursor = [this] { ++cursorRestored; };
+        s.ProcessEvents = [this] { ++eventPasses; };
+        return s;
+    }
+};
+
+TActionInput Input(const QString &setupFile)
+{
+    TActionInput in;
+    in.UnpProg = FakeTool;
+    in.ProgramDir = QDir::tempPath() + u'/';
+    in.File = setupFile;
+    return in;
+}
+
+void Run(QStringList &list, Window &window, TUnpackAction action, const TActionInput &in,
+         bool newUnp = false, int stepMs = 10000)
+{
+    TRunnerConfig config;
+    config.NewUnp = newUnp;
+    config.ProgramDir = in.ProgramDir;
+    config.WaitStepMs = stepMs;
+    RunUnpackTool(list, BuildToolRun(action, in), config, window.Services());
+}
+
+QString MakeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(content);
+    file.close();
+    file.setPermissions(permissions);
+    return path;
+}
+
+// Gone, or a zombie waiting for its reaper.
+bool ProcessEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype paren = line.lastIndexOf(')');
+    return paren >= 0 && line.mid(paren + 2, 1) == "Z";
+}
+
+QList<qint64> PidsIn(const QStringList &list)
+{
+    QList<qint64> pids;
+    for (const QString &entry : list) {
+        if (entry.startsWith(QLatin1String("child ")) || entry.startsWith(QLatin1String("self ")))
+            pids.append(entry.section(u' ', 1).toLongLong());
+    }
+    return pids;
+}
+
+} // namespace
+
+class TestRunner : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void argumentsArriveUnchanged();
+    void versionEntriesAndEmptyOutput();
+    void outputShapes_data();
+    void outputShapes();
+    void largeOutputArrivesWhole();
+    void stdinAndStderrNotConnected();
+    void missingSetupFile();
+    void startFailures_data();
+    void startFailures();
+    void windowsToolNeedsWine();
+    void waitAgainThenFinish();
+    void stopWaitingEndsTheWholeGroup();
+    void exceptionLeavesNothingBehind();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_setup;
+};
+
+void TestRunner::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_setup = MakeFile(m_dir.filePath(QStringLiteral("setup.exe")), "not really a setup", QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(!m_setup.isEmpty());
+}
+
+void TestRunner::cleanup()
+{
+    qunsetenv("FAKE_UNPACK_MODE");
+    qunsetenv("FAKE_UNPACK_BYTES");
+    qunsetenv("FAKE_UNPACK_SLEEP_MS");
+}
+
+void TestRunner::argumentsArriveUnchanged()
+{
+    // Names a shell would take apart or expand; the tool must see them as they are.
+    const QString folder = m_dir.filePath(QString::fromUtf8("my \"odd\" $HOME; `id` Grüße"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString setup = MakeFile(folder + QString::fromUtf8("/-setup \"q\" $x;`y` Ωμέγα.exe"), "x",
+                                   QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(!setup.isEmpty());
+    TActionInput in = Input(setup);
+    in.Dir = m_dir.filePath(QStringLiteral("out dir"));
+    in.Encrypted = true;
+    in.Password = QStringLiteral("two words");
+    in.Filter = QString::fromUtf8("a b.txt;q\"uote;-x;$HOME;a`id`;Grüße.txt;*.iss");
+
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::Extract, in, true);
+
+    QVERIFY2(window.errors.isEmpty(), qPrintable(window.errors.join(u'\n')));
+    const QStringList expected{
+        QString(),
+        QStringLiteral("<0>*** Extract files from setup ..."),
+        QStringLiteral("Destination directory: <2>\"") + in.Dir + u'"',
+        QStringLiteral("-b"), QStringLiteral("-x"), QStringLiteral("-ptwo words"), QStringLiteral("-d") + in.Dir,
+        QStringLiteral("-u"), QStringLiteral("-z"), setup,
+        QStringLiteral("a b.txt"), QStringLiteral("q\"uote"), QStringLiteral("-x"), QStringLiteral("$HOME"),
+        QStringLiteral("a`id`"), QString::fromUtf8("Grüße.txt"), QStringLiteral("*.iss"),
+        QString()};
+    QCOMPARE(list, expected);
+    QCOMPARE(window.refreshes, (QList<bool>{true, true, true}));
+    QCOMPARE(window.eventPasses, 1);
+    QCOMPARE(window.cursorSet, 1);
+    QCOMPARE(window.cursorRestored, 1);
+}
+
+void TestRunner::versionEntriesAndEmptyOutput()
+{
+    const QString setup = QStringLiteral(CRATEVIEW_VERSION_FIXTURES "/full64.exe");
+    if (!QFile::exists(setup))
+        QSKIP("mingw-w64 is not installed; no Windows fixtures");
+    qputenv("FAKE_UNPACK_MODE", "raw");
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::SetupInfo, Input(setup));
+    QCOMPARE(list, (QStringList{
+                       FormatInfoLine(QStringLiteral("Name: "), QString::fromUtf8("Grüße tool")),
+                       FormatInfoLine(QStringLiteral("Version: "), QStringLiteral("1.70.0.0")),
+                       FormatInfoLine(QStringLiteral("Copyright: "), QStringLiteral("Copyright © 2026 Fixture Tools")),
+                       FormatInfoLine(QStringLiteral("Company: "), QStringLiteral("Fixture Tools")),
+                       FormatInfoLine(QStringLiteral("Comment: "), QStringLiteral("Full set of keys")),
+                       QString()}));
+    QCOMPARE(window.refreshes, (QList<bool>{false, false, false}));
+}
+
+void TestRunner::outputShapes_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // \xHH escapes, decoded by the fake tool
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("empty output") << QByteArray() << QStringList{""};
+    QTest::newRow("no final line end") << QByteArray("one\r\ntwo") << QStringList{"one", "two", ""};
+    QTest::newRow("LF only") << QByteArray("a\nb\n\nc\n") << QStringList{"a", "b", "", "c", ""};
+    QTest::newRow("invalid UTF-8") << QByteArray("bad \\xff\\xfe!\ncaf\\xc3\\xa9\n")
+                                   << QStringList{QString::fromUtf8("bad \xef\xbf\xbd\xef\xbf\xbd!"), QString::fromUtf8("café"), ""};
+    QTest::newRow("zero bytes") << QByteArray("before\\x00after\nnext\\x00\n") << QStringList{"beforeafter", "next", ""};
+}
+
+void TestRunner::outputShapes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, entries);
+    qputenv("FAKE_UNPACK_MODE", "raw");
+    qputenv("FAKE_UNPACK_BYTES", bytes);
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::Versions, Input(m_setup));
+    QCOMPARE(list, entries);
+    QVERIFY(window.errors.isEmpty());
+}
+
+void TestRunner::largeOutputArrivesWhole()
+{
+    // 10 MiB: far more than a pipe holds. It must arrive whole within the
+    // first wait, without the question.
+    qputenv("FAKE_UNPACK_MODE", "big");
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::Versions, Input(m_setup));
+    const int lines = 10 * 1024 * 1024 / 64;
+    QCOMPARE(list.size(), lines + 1);
+    QVERIFY(window.questions.isEmpty());
+    QCOMPARE(list.first(), QStringLiteral("line 00000000 .................................................."));
+    QCOMPARE(list.at(lines - 1), QStringLiteral("line %1 ..................................................").arg(lines - 1, 8, 10, QLatin1Char('0')));
+    for (int i = 0; i < lines; i += 997)
+        QVERIFY(list.at(i).startsWith(QStringLiteral("line %1 ").arg(i, 8, 10, QLatin1Char('0'))));
+}
+
+void TestRunner::stdinAndStderrNotConnected()
+{
+    qputenv("FAKE_UNPACK_MODE", "stdin");
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::Versions, Input(QString()));
+    QCOMPARE(list, (QStringList{"stdin: end", ""}));
+}
+
+void TestRunner::missingSetupFile()
+{
+    const QString missing = m_dir.filePath(QStringLiteral("gone.exe"));
+    QStringList list{QStringLiteral("old entry")};
+    Window window;
+    Run(list, window, TUnpackAction::List, Input(missing));
+    QCOMPARE(window.errors, QStringList{missing + QStringLiteral(": No such file or directory")});
+    QVERIFY(list.isEmpty());
+    QCOMPARE(window.refreshes, QList<bool>{false});
+    QCOMPARE(window.cursorSet, 0);
+    QCOMPARE(window.cursorRestored, 0);
+
+    // A directory is no setup file.
+    window = Window();
+    Run(list, window, TUnpackAction::List, Input(m_dir.path()));
+    QCOMPARE(window.errors.size(), 1);
+}
+
+void TestRunner::startFailures_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("error");
+    const auto exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("no-such-tool")) << "Error: No such file or directory";
+    QTest::newRow("not on PATH") << QStringLiteral("crateview-no-such-tool") << "Error: No such file or directory";
+    QTest::newRow("not executable")
+        << MakeFile(m_dir.filePath(QStringLiteral("plain")), "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner)
+        << "Error: Permission denied";
+    QTest::newRow("a directory") << m_dir.path() << "Error: Permission denied";
+    QTest::newRow("not a program") << MakeFile(m_dir.filePath(QStringLiteral("garbage")), QByteArray(64, '\x01'), exec)
+                                   << "Error: Exec format error";
+    QTest::newRow("missing interpreter")
+        << MakeFile(m_dir.filePath(QStringLiteral("script")), "#!/nonexistent/interpreter\n", exec)
+        << "Error: No such file or directory";
+}
+
+void TestRunner::startFailures()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, error);
+    TActionInput in = Input(m_setup);
+    in.UnpProg = tool;
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::Extract, in);
+    QCOMPARE(window.errors, QStringList{error});
+    // Header stays; no closing entry, no last refresh.
+    QCOMPARE(list.size(), 3);
+    QCOMPARE(window.refreshes.size(), 2);
+    QCOMPARE(window.cursorSet, 1);
+    QCOMPARE(window.cursorRestored, 1);
+}
+
+void TestRunner::windowsToolNeedsWine()
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
+        QSKIP("wine is installed here");
+    TActionInput in = Input(m_setup);
+    in.UnpProg = MakeFile(m_dir.filePath(QStringLiteral("innounp.exe")), "MZ", QFile::ReadOwner | QFile::WriteOwner);
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::List, in);
+    QCOMPARE(window.errors.size(), 1);
+    QVERIFY2(window.errors.first().startsWith(QStringLiteral("Error: ")), qPrintable(window.errors.first()));
+    QVERIFY2(window.errors.first().contains(QStringLiteral("wine is needed")), qPrintable(window.errors.first()));
+    QVERIFY(window.errors.first().contains(in.UnpProg));
+}
+
+void TestRunner::waitAgainThenFinish()
+{
+    qputenv("FAKE_UNPACK_MODE", "sleep");
+    qputenv("FAKE_UNPACK_SLEEP_MS", "1200");
+    QStringList list;
+    Window window;
+    window.answer = [] { return true; };
+    Run(list, window, TUnpackAction::Versions, Input(QString()), false, 300);
+    QVERIFY(!window.questions.isEmpty());
+    QCOMPARE(window.questions, QStringList(window.questions.size(), Question));
+    QCOMPARE(list, (QStringList{"started", "done", ""}));
+}
+
+void TestRunner::stopWaitingEndsTheWholeGroup()
+{
+    qputenv("FAKE_UNPACK_MODE", "hang");
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::Versions, Input(QString()), false, 300);
+    QCOMPARE(window.questions, QStringList{Question});
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list.at(2), QStringLiteral("*** Error: Timer expired"));
+    QCOMPARE(list.at(3), QString());
+    const QList<qint64> pids = PidsIn(list);
+    QCOMPARE(pids.size(), 2);
+    for (qint64 pid : pids)
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessEnded(pid), 5000);
+    QCOMPARE(window.cursorRestored, 1);
+}
+
+void TestRunner::exceptionLeavesNothingBehind()
+{
+    qputenv("FAKE_UNPACK_MODE", "hang");
+    QStringList list;
+    Window window;
+    window.answer = []() -> bool { throw std::runtime_error("window gone"); };
+    bool thrown = false;
+    try {
+        Run(list, window, TUnpackAction::Versions, Input(QString()), false, 300);
+    } catch (const std::runtime_error &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(window.cursorSet, 1);
+    QCOMPARE(window.cursorRestored, 1);
+    const QList<qint64> pids = PidsIn(list);
+    QCOMPARE(pids.size(), 2);
+    for (qint64 pid : pids)
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessEnded(pid), 5000);
+}
+
+QTEST_GUILESS_MAIN(TestRunner)
+#include "tst_runner.moc"

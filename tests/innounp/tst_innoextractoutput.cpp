@@ -1,0 +1,183 @@
+#include "InnoextractOutput.h"
+#include "SetupSignature.h"
+
+#include <QTemporaryFile>
+#include <QtTest>
+
+class TestInnoextractOutput : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fileLine_data();
+    void fileLine();
+    void headlineAndSizes();
+    void renameSuffix_data();
+    void renameSuffix();
+    void signatureText_data();
+    void signatureText();
+    void signatureOfInstallers_data();
+    void signatureOfInstallers();
+    void signatureThroughOffsetTable();
+    void versions();
+};
+
+void TestInnoextractOutput::fileLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("parsed");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("encrypted");
+    QTest::addColumn<bool>("overwritten");
+
+    // Lines as innoextract 1.9 prints them for the fixtures.
+    QTest::newRow("plain") << R"( - "{app}\docs\user guide.txt" (2.97 KiB))" << true
+                           << QStringList { "{app}\\docs\\user guide.txt" } << "" << "2.97 KiB" << false << false;
+    QTest::newRow("language") << R"( - "{app}\nur-deutsch.txt" [de] (63 B))" << true
+                              << QStringList { "{app}\\nur-deutsch.txt" } << "de" << "63 B" << false << false;
+    QTest::newRow("shared data")
+        << R"( - "{app}\shared-renamed.txt", "{app}\copy\shared.txt", "{app}\shared.txt" (46 B))" << true
+        << QStringList { "{app}\\shared-renamed.txt", "{app}\\copy\\shared.txt", "{app}\\shared.txt" } << ""
+        << "46 B" << false << false;
+    QTest::newRow("overwritten") << R"( - "{app}\setting.cfg" (10 B) - overwritten)" << true
+                                 << QStringList { "{app}\\setting.cfg" } << "" << "10 B" << false << true;
+    QTest::newRow("encrypted") << R"( - "{app}\secret.bin" (19.5 KiB) - encrypted)" << true
+                               << QStringList { "{app}\\secret.bin" } << "" << "19.5 KiB" << true << false;
+    QTest::newRow("quote and parenthesis in a name")
+        << R"( - "{app}\a "b" (c).txt" (1 B))" << true << QStringList { R"({app}\a "b" (c).txt)" } << ""
+        << "1 B" << false << false;
+    QTest::newRow("folder") << R"( - "{app}\data/")" << true << QStringList { "{app}\\data/" } << "" << "" << false
+                            << false;
+    QTest::newRow("language list line") << " - en: English" << false << QStringList {} << "" << "" << false << false;
+}
+
+void TestInnoextractOutput::fileLine()
+{
+    QFETCH(QString, line);
+    InnoextractListedFile file;
+    QTEST(ParseInnoextractFileLine(line, &file), "parsed");
+    QTEST(file.paths, "paths");
+    QTEST(file.language, "language");
+    QTEST(file.sizeText, "size");
+    QTEST(file.encrypted, "encrypted");
+    QTEST(file.overwritten, "overwritten");
+}
+
+void TestInnoextractOutput::headlineAndSizes()
+{
+    QString name, version;
+    QVERIFY(ParseInnoextractHeadline(R"(Listing "Fixture "Basic" App" - setup data version 5.5.7 (unicode))", &name,
+        &version));
+    QCOMPARE(name, QString(R"(Fixture "Basic" App)"));
+    QCOMPARE(version, QString("5.5.7 (unicode)"));
+    QVERIFY(!ParseInnoextractHeadline("Done.", &name, &version));
+
+    qint64 size;
+    QString path;
+    bool directory;
+    QVERIFY(ParseInnoextractSizeLine("49159 {app}\\bin\\tool.dat", &size, &path, &directory));
+    QCOMPARE(size, 49159);
+    QCOMPARE(path, QString("{app}\\bin\\tool.dat"));
+    QVERIFY(!directory);
+    QVERIFY(ParseInnoextractSizeLine("0 {app}\\with space 2.txt", &size, &path, &directory));
+    QCOMPARE(size, 0);
+    QCOMPARE(path, QString("{app}\\with space 2.txt"));
+    QVERIFY(ParseInnoextractSizeLine("{app}\\data/", &size, &path, &directory));
+    QVERIFY(directory);
+    QVERIFY(!ParseInnoextractSizeLine("Warning: something", &size, &path, &directory));
+}
+
+void TestInnoextractOutput::renameSuffix_data()
+{
+    QTest::addColumn<QString>("renamed");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("unchanged") << "{app}\\a.txt" << "{app}\\a.txt" << "";
+    QTest::newRow("component") << "{app}\\setting.cfg#a" << "{app}\\setting.cfg" << "#a";
+    QTest::newRow("language and number") << "{app}\\x.txt@de$1" << "{app}\\x.txt" << "@de$1";
+    QTest::newRow("hash inside the real name") << "{app}\\C#.txt#b" << "{app}\\C#.txt" << "#b";
+    QTest::newRow("unknown stays whole") << "{app}\\other#q" << "{app}\\other#q" << "";
+}
+
+void TestInnoextractOutput::renameSuffix()
+{
+    QFETCH(QString, renamed);
+    const QSet<QString> known { "{app}\\a.txt", "{app}\\setting.cfg", "{app}\\x.txt", "{app}\\C#.txt", "{app}\\C" };
+    QString suffix;
+    QTEST(SplitRenameSuffix(renamed, known, &suffix), "path");
+    QTEST(suffix, "suffix");
+}
+
+void TestInnoextractOutput::signatureText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("unicode");
+    QTest::newRow("unicode") << QByteArray("Inno Setup Setup Data (5.5.7) (u)\0\0\0", 36) << true << "5.5.7" << true;
+    QTest::newRow("four parts") << QByteArray("Inno Setup Setup Data (6.4.0.1)") << true << "6.4.0.1" << false;
+    QTest::newRow("old name") << QByteArray("My Inno Setup Extensions Setup Data (3.0.6.1)") << true << "3.0.6.1"
+                              << false;
+    QTest::newRow("messages, not data") << QByteArray("Inno Setup Messages (5.5.3) (u)") << false << "" << false;
+    QTest::newRow("no version") << QByteArray("Inno Setup Setup Data ()") << false << "" << false;
+}
+
+void TestInnoextractOutput::signatureText()
+{
+    QFETCH(QByteArray, text);
+    const SetupSignature signature = ParseSetupSignature(text);
+    QTEST(signature.found, "found");
+    QTEST(signature.version, "version");
+    QTEST(signature.unicode, "unicode");
+}
+
+void TestInnoextractOutput::signatureOfInstallers_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("version");
+    QTest::newRow("5.5.9") << "basic-5.5.9.exe" << "5.5.7";
+    QTest::newRow("6.3.1, refused by the engine") << "basic-6.3.1.exe" << "6.3.0";
+    QTest::newRow("not an installer") << "basic.json" << "";
+}
+
+void TestInnoextractOutput::signatureOfInstallers()
+{
+    QFETCH(QString, file);
+    QTEST(ReadSetupSignature(QStringLiteral(CRATEVIEW_TEST_DATA "/") + file).version, "version");
+}
+
+void TestInnoextractOutput::signatureThroughOffsetTable()
+{
+    // The loader's own copy of the text comes first and file data may hold
+    // look-alikes later: only the table's offset names the real header.
+    QByteArray file(4096, 'x');
+    file.replace(100, 29, "Inno Setup Setup Data (1.0.0)");
+    QByteArray table("rDlPtS\xCD\xE6\xD7\x7B\x0B\x2A", 12);
+    const quint32 fields[] = { 1, 4096, 0, 0, 0, 2000, 0 };
+    table.append(reinterpret_cast<const char *>(fields), sizeof fields); // little-endian host
+    file.replace(500, table.size(), table);
+    file.replace(2000, 34, QByteArray("Inno Setup Setup Data (5.5.7) (u)"));
+    file.replace(3000, 29, "Inno Setup Setup Data (9.9.9)");
+    QTemporaryFile temp;
+    QVERIFY(temp.open());
+    temp.write(file);
+    temp.close();
+    const SetupSignature signature = ReadSetupSignature(temp.fileName());
+    QCOMPARE(signature.version, QString("5.5.7"));
+    QVERIFY(signature.unicode);
+}
+
+void TestInnoextractOutput::versions()
+{
+    QCOMPARE(HighestStatedVersion({ "innoextract 1.9", "Extracts installers created by Inno Setup 1.2.10 to 6.0.5" }),
+        QString("6.0.5"));
+    QVERIFY(HighestStatedVersion({ "innoextract 1.9" }).isEmpty());
+    QVERIFY(CompareVersions("6.1.0", "6.0.5") > 0);
+    QVERIFY(CompareVersions("6.4.0.1", "6.4") > 0);
+    QVERIFY(CompareVersions("5.5.7", "6.0.5") < 0);
+    QCOMPARE(CompareVersions("6.0", "6.0.0"), 0);
+}
+
+QTEST_GUILESS_MAIN(TestInnoextractOutput)
+#include "tst_innoextractoutput.moc"

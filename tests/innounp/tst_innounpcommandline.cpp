@@ -1,0 +1,149 @@
+#include "CommandLine.h"
+#include "FileMasks.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestInnounpCommandLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void errors_data();
+    void errors();
+    void listFileAndPasswordFile();
+    void masks_data();
+    void masks();
+};
+
+void TestInnounpCommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("flags"); // letters of the boolean options that are set
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("masks");
+
+    QTest::newRow("info") << QStringList { "-h", "s.exe" } << int(ToolCommand::Info) << "h" << "" << "" << "s.exe"
+                          << QStringList {};
+    QTest::newRow("what Crateview sends for a list")
+        << QStringList { "-b", "-v", "-h", "-m", "-pSecret 1", "-u", "-z", "my setup.exe" } << int(ToolCommand::List)
+        << "bhmz" << "Secret 1" << "" << "my setup.exe" << QStringList {};
+    QTest::newRow("extract with everything")
+        << QStringList { "-b", "-e", "-y", "-a", "-d/tmp/out dir", "-q", "s.exe", "*.txt", "{app}\\a b\\*" }
+        << int(ToolCommand::ExtractFlat) << "byaq" << "" << "/tmp/out dir" << "s.exe"
+        << QStringList { "*.txt", "{app}\\a b\\*" };
+    QTest::newRow("empty password") << QStringList { "-x", "-p", "s.exe" } << int(ToolCommand::Extract) << "" << ""
+                                    << "" << "s.exe" << QStringList {};
+    QTest::newRow("a dash after the setup file is a mask")
+        << QStringList { "-t", "s.exe", "-y" } << int(ToolCommand::Test) << "" << "" << "" << "s.exe"
+        << QStringList { "-y" };
+    QTest::newRow("versions need no setup") << QStringList { "-i" } << int(ToolCommand::Versions) << "" << "" << ""
+                                            << "" << QStringList {};
+    QTest::newRow("help") << QStringList { "-?" } << int(ToolCommand::Help) << "" << "" << "" << "" << QStringList {};
+    QTest::newRow("double dash ends options") << QStringList { "-l", "--", "-odd.exe" } << int(ToolCommand::Languages)
+                                              << "" << "" << "" << "-odd.exe" << QStringList {};
+}
+
+void TestInnounpCommandLine::parse()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, command);
+    QFETCH(QString, flags);
+    const ToolOptions options = ParseToolArguments(args);
+    QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    QCOMPARE(int(options.command), command);
+    QString set;
+    const std::pair<char, bool> letters[] = { { 'b', options.batch }, { 'h', options.noHeadline },
+        { 'm', options.embedded }, { 'y', options.overwrite }, { 'a', options.allDuplicates },
+        { 'z', options.markers }, { 'q', options.quiet } };
+    for (const auto &[letter, on] : letters) {
+        if (on)
+            set += QLatin1Char(letter);
+    }
+    QCOMPARE(set, flags);
+    QTEST(options.password, "password");
+    QCOMPARE(options.hasPassword, args.filter(QRegularExpression("^-p")).size() == 1);
+    QTEST(options.destination, "destination");
+    QTEST(options.setupFile, "setup");
+    QTEST(options.masks, "masks");
+}
+
+void TestInnounpCommandLine::errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no setup file") << QStringList { "-x", "-dout" };
+    QTest::newRow("unknown option") << QStringList { "-k", "s.exe" };
+    QTest::newRow("letters run together") << QStringList { "-xy", "s.exe" };
+    QTest::newRow("two commands") << QStringList { "-x", "-t", "s.exe" };
+    QTest::newRow("destination missing") << QStringList { "-x", "-d", "s.exe" };
+}
+
+void TestInnounpCommandLine::errors()
+{
+    QFETCH(QStringList, args);
+    QVERIFY(!ParseToolArguments(args).error.isEmpty());
+}
+
+void TestInnounpCommandLine::listFileAndPasswordFile()
+{
+    QTemporaryDir dir;
+    QFile list(dir.filePath("masks.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("\xEF\xBB\xBF*.txt\r\n\r\n  {app}\\Gr\xC3\xBC\xC3\x9F" "e.txt  \n");
+    list.close();
+    QFile password(dir.filePath("pw"));
+    QVERIFY(password.open(QIODevice::WriteOnly));
+    password.write("p\xC3\xA4ss word\r\nsecond line\n");
+    password.close();
+
+    ToolOptions options
+        = ParseToolArguments({ "-x", "-f" + password.fileName(), "s.exe", "@" + list.fileName(), "*.ini" });
+    QString error;
+    QVERIFY(ResolveToolFiles(options, &error));
+    QCOMPARE(options.masks, (QStringList { "*.txt", QString::fromUtf8("{app}\\Grüße.txt"), "*.ini" }));
+    QVERIFY(options.hasPassword);
+    QCOMPARE(options.password, QString::fromUtf8("päss word"));
+
+    ToolOptions missing = ParseToolArguments({ "-x", "s.exe", "@" + dir.filePath("none") });
+    QVERIFY(!ResolveToolFiles(missing, &error));
+    QVERIFY(error.contains("none"));
+}
+
+void TestInnounpCommandLine::masks_data()
+{
+    QTest::addColumn<QStringList>("masks");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("selected");
+
+    const QString deep = "{app}\\docs\\deep\\Read Me.TXT";
+    QTest::newRow("no masks select all") << QStringList {} << deep << true;
+    QTest::newRow("name in any folder") << QStringList { "read me.txt" } << deep << true;
+    QTest::newRow("name mask does not see folders") << QStringList { "docs" } << deep << false;
+    QTest::newRow("star and question mark") << QStringList { "r??d*.t?t" } << deep << true;
+    QTest::newRow("question mark needs a character") << QStringList { "read me.txt?" } << deep << false;
+    QTest::newRow("star.star is every file") << QStringList { "*.*" } << "{app}\\LICENSE" << true;
+    QTest::newRow("path mask is anchored") << QStringList { "docs\\*" } << deep << false;
+    QTest::newRow("path mask whole path") << QStringList { "{APP}\\docs\\*" } << deep << true;
+    QTest::newRow("slash as delimiter") << QStringList { "{app}/docs/deep/*.txt" } << deep << true;
+    QTest::newRow("leading delimiter") << QStringList { "\\{app}\\docs\\deep\\read me.txt" } << deep << true;
+    QTest::newRow("union") << QStringList { "*.ini", "*.txt" } << deep << true;
+    QTest::newRow("union, none") << QStringList { "*.ini", "*.dll" } << deep << false;
+    QTest::newRow("non-ASCII case") << QStringList { QString::fromUtf8("GRÜßE.TXT") }
+                                    << QString::fromUtf8("{app}\\Grüße.txt") << true;
+    QTest::newRow("many stars stay fast") << QStringList { "*a*a*a*a*a*a*a*a*a*a*a*b" } << QString(5000, 'a')
+                                          << false;
+}
+
+void TestInnounpCommandLine::masks()
+{
+    QFETCH(QStringList, masks);
+    QFETCH(QString, path);
+    QTEST(FileMasks(masks).selects(path), "selected");
+}
+
+QTEST_GUILESS_MAIN(TestInnounpCommandLine)
+#include "tst_innounpcommandline.moc"

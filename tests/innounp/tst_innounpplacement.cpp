@@ -1,0 +1,217 @@
+#include "Placement.h"
+#include "SafeDestination.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestInnounpPlacement : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void components_data();
+    void components();
+    void longNames();
+    void numberedName_data();
+    void numberedName();
+    void plan_data();
+    void plan();
+    void symlinkedFolderIsNotFollowed();
+    void symlinkAtTargetIsNotWrittenThrough();
+    void existingFilesAndFolders();
+
+private:
+    static QString writeSource(const QTemporaryDir &dir, const QString &name, const QByteArray &data);
+    static QByteArray read(const QString &path);
+};
+
+void TestInnounpPlacement::components_data()
+{
+    QTest::addColumn<QString>("installPath");
+    QTest::addColumn<QString>("expected"); // components joined by "/", empty: refused
+
+    QTest::newRow("plain") << "{app}\\docs\\user guide.txt" << "{app}/docs/user guide.txt";
+    QTest::newRow("forward slashes") << "{app}/a/b.txt" << "{app}/a/b.txt";
+    QTest::newRow("absolute") << "\\etc\\passwd" << "etc/passwd";
+    QTest::newRow("absolute posix") << "/etc/passwd" << "etc/passwd";
+    QTest::newRow("dot dot") << "{app}\\..\\..\\..\\evil.txt" << "{app}/evil.txt";
+    QTest::newRow("only dot dots") << "..\\..\\.." << "";
+    QTest::newRow("dot components") << ".\\a\\.\\b" << "a/b";
+    QTest::newRow("drive letter") << "C:\\Windows\\system.ini" << "C_/Windows/system.ini";
+    QTest::newRow("UNC") << "\\\\server\\share\\x" << "server/share/x";
+    QTest::newRow("device name") << "{app}\\con" << "{app}/_con";
+    QTest::newRow("device with extension") << "{app}\\NUL.txt" << "{app}/_NUL.txt";
+    QTest::newRow("com port") << "{app}\\com1.log" << "{app}/_com1.log";
+    QTest::newRow("not a device") << "{app}\\console.txt" << "{app}/console.txt";
+    QTest::newRow("control characters") << QString("{app}\\a\nb\tc\x7f.txt") << "{app}/a_b_c_.txt";
+    QTest::newRow("windows-forbidden") << "{app}\\a<b>c|d?e*f\"g:h" << "{app}/a_b_c_d_e_f_g_h";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestInnounpPlacement::components()
+{
+    QFETCH(QString, installPath);
+    QTEST(SafePathComponents(installPath).join('/'), "expected");
+}
+
+void TestInnounpPlacement::longNames()
+{
+    // 300 two-byte characters: the name is cut on a character boundary and keeps its extension.
+    const QString longName = QString(300, QChar(0xE9)) + ".txt";
+    const QStringList components = SafePathComponents("{app}\\" + longName);
+    QCOMPARE(components.size(), 2);
+    QVERIFY(components[1].toUtf8().size() <= MaxComponentBytes);
+    QVERIFY(components[1].endsWith(".txt"));
+    QVERIFY(components[1].startsWith(QString(100, QChar(0xE9))));
+    // A path too long as a whole is refused rather than cut into something else.
+    QString deep = "{app}";
+    for (int i = 0; i < 40; ++i)
+        deep += "\\" + QString(100, 'd');
+    QVERIFY(SafePathComponents(deep).isEmpty());
+    QVERIFY(NumberedName(QString(255, 'n'), 12).toUtf8().size() <= MaxComponentBytes);
+    QVERIFY(NumberedName(QString(255, 'n'), 12).endsWith(",12"));
+}
+
+void TestInnounpPlacement::numberedName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("extension") << "setting.cfg" << 1 << "setting,1.cfg";
+    QTest::newRow("two dots") << "a.tar.gz" << 2 << "a.tar,2.gz";
+    QTest::newRow("none") << "README" << 3 << "README,3";
+    QTest::newRow("leading dot") << ".profile" << 1 << ".profile,1";
+}
+
+void TestInnounpPlacement::numberedName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QTEST(NumberedName(name, number), "expected");
+}
+
+void TestInnounpPlacement::plan_data()
+{
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("flat");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QStringList>("expected"); // per entry: target, "dup" or "bad"
+
+    const QStringList dups { "{app}\\shared.txt", "{app}\\copy\\shared.txt", "{app}\\setting.cfg",
+        "{app}\\Setting.CFG" };
+    QTest::newRow("paths, one copy; letter case counts as the same name")
+        << dups << false << false
+        << QStringList { "{app}/shared.txt", "{app}/copy/shared.txt", "dup", "{app}/Setting.CFG" };
+    QTest::newRow("paths, all copies")
+        << dups << false << true
+        << QStringList { "{app}/shared.txt", "{app}/copy/shared.txt", "{app}/setting,1.cfg", "{app}/Setting,2.CFG" };
+    QTest::newRow("flat, one copy") << dups << true << false
+                                    << QStringList { "dup", "shared.txt", "dup", "Setting.CFG" };
+    QTest::newRow("flat, all copies") << dups << true << true
+                                      << QStringList { "shared,1.txt", "shared,2.txt", "setting,1.cfg",
+                                             "Setting,2.CFG" };
+    QTest::newRow("numbering skips a name that is taken")
+        << QStringList { "a\\x.txt", "b\\x.txt", "x,1.txt" } << true << true
+        << QStringList { "x,2.txt", "x,3.txt", "x,1.txt" };
+    QTest::newRow("unusable name") << QStringList { "..\\..", "ok.txt" } << false << false
+                                   << QStringList { "bad", "ok.txt" };
+}
+
+void TestInnounpPlacement::plan()
+{
+    QFETCH(QStringList, paths);
+    QFETCH(bool, flat);
+    QFETCH(bool, all);
+    QList<int> selected;
+    for (int i = 0; i < paths.size(); ++i)
+        selected.append(i);
+    QStringList got;
+    for (const PlacedEntry &placed : PlanPlacement(paths, selected, flat, all)) {
+        if (placed.kind == PlacedEntry::Duplicate)
+            got.append("dup");
+        else if (placed.kind == PlacedEntry::BadName)
+            got.append("bad");
+        else
+            got.append(placed.components.join('/'));
+    }
+    QTEST(got, "expected");
+}
+
+QString TestInnounpPlacement::writeSource(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
+{
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(data);
+    return file.fileName();
+}
+
+QByteArray TestInnounpPlacement::read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void TestInnounpPlacement::symlinkedFolderIsNotFollowed()
+{
+    QTemporaryDir dest, outside, sources;
+    QVERIFY(QFile::link(outside.path(), dest.filePath("{app}")));
+    SafeDestination destination;
+    QString error;
+    QVERIFY(destination.open(dest.path(), &error));
+    const QString source = writeSource(sources, "s", "payload");
+    QString reason;
+    QCOMPARE(destination.place({ "{app}", "evil.txt" }, source, true, &reason), SafeDestination::Failed);
+    QVERIFY(reason.contains("symbolic link"));
+    QVERIFY(!QFile::exists(outside.filePath("evil.txt")));
+    QVERIFY(QFile::exists(source));
+}
+
+void TestInnounpPlacement::symlinkAtTargetIsNotWrittenThrough()
+{
+    QTemporaryDir dest, outside, sources;
+    const QString victim = writeSource(outside, "victim", "keep me");
+    QVERIFY(QFile::link(victim, dest.filePath("a.txt")));
+    SafeDestination destination;
+    QString error;
+    QVERIFY(destination.open(dest.path(), &error));
+    QString reason;
+    QCOMPARE(destination.place({ "a.txt" }, writeSource(sources, "s1", "new"), false, &reason),
+        SafeDestination::Exists);
+    QCOMPARE(destination.place({ "a.txt" }, writeSource(sources, "s2", "new"), true, &reason),
+        SafeDestination::Replaced);
+    QCOMPARE(read(victim), QByteArray("keep me"));
+    QVERIFY(!QFileInfo(dest.filePath("a.txt")).isSymLink());
+    QCOMPARE(read(dest.filePath("a.txt")), QByteArray("new"));
+}
+
+void TestInnounpPlacement::existingFilesAndFolders()
+{
+    QTemporaryDir sources;
+    QTemporaryDir base;
+    const QString target = base.filePath("new/dest");
+    SafeDestination destination;
+    QString error;
+    QVERIFY(destination.open(target, &error)); // created when missing
+    QString reason;
+    QCOMPARE(destination.place({ "d", "f.txt" }, writeSource(sources, "a", "one"), false, &reason),
+        SafeDestination::Placed);
+    QCOMPARE(destination.place({ "d", "f.txt" }, writeSource(sources, "b", "two"), false, &reason),
+        SafeDestination::Exists);
+    QCOMPARE(read(target + "/d/f.txt"), QByteArray("one"));
+    QCOMPARE(destination.place({ "d", "f.txt" }, writeSource(sources, "c", "three"), true, &reason),
+        SafeDestination::Replaced);
+    QCOMPARE(read(target + "/d/f.txt"), QByteArray("three"));
+    QCOMPARE(destination.place({ "d" }, writeSource(sources, "e", "x"), true, &reason), SafeDestination::Failed);
+    QVERIFY(QFileInfo(target + "/d").isDir());
+    QCOMPARE(destination.place({ "d", "f.txt", "g" }, writeSource(sources, "f", "x"), true, &reason),
+        SafeDestination::Failed);
+
+    const QString staging = destination.makeStagingDir(&error);
+    QVERIFY(staging.startsWith(target + "/.innounp-"));
+    QVERIFY(QFileInfo(staging).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestInnounpPlacement)
+#include "tst_innounpplacement.moc"
