@@ -3,7 +3,9 @@
 #include "dialogs/InputString.h"
 #include "dialogs/SelectDlg.h"
 #include "settings/Translate.h"
+#include "util/NumberUtils.h"
 #include "util/PathUtils.h"
+#include "util/WinShell.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,36 +41,14 @@ namespace {
 
 constexpr int HistorySize = 15;
 
-// Stand-ins for the shared size text and documents folder helpers.
 QString SizeText(qint64 bytes)
 {
-    const int base = 1024;
-    if (bytes < base)
-        return QString::number(bytes) + QStringLiteral(" B");
-    long double v = (long double)bytes / base;
-    const char *unit;
-    int decimals;
-    auto decimalsFor = [](long double value) { return value < 10 ? 2 : value < 100 ? 1 : 0; };
-    if (v < base) {
-        unit = "KiB";
-        decimals = decimalsFor(v);
-    } else {
-        v /= base;
-        if (v < base) {
-            unit = "MiB";
-            decimals = decimalsFor(v);
-        } else {
-            v /= base;
-            unit = "GiB";
-            decimals = 2;
-        }
-    }
-    return QLocale().toString(double(v), 'f', decimals) + u' ' + QLatin1String(unit);
+    return FormatSize(false, false, QChar(), bytes);
 }
 
 QString DocumentsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return PersonalFolder();
 }
 
 QString WithoutTrailingDelimiter(QString path)
@@ -833,7 +813,8 @@ void TShellDirDialog::itmDeleteClick()
             InfoDialog(TryFormat(DGettext(DialogsDomain, N_("%u directories with %u files deleted!")),
                                  {counters.directories, counters.files}));
     } else {
-        ok = QFile::moveToTrash(P);
+        // Without a trailing delimiter: a link is trashed as the link.
+        ok = DeleteDir(this, P, QString(), true, false) == 0;
         if (ok)
             InfoDialog(TryFormat(DGettext(DialogsDomain, N_("%s moved to Recycle Bin!")), {P}));
     }
