@@ -1,5 +1,5 @@
 // Opens each dialog once and saves a picture of it, for looking at layouts:
-//   dialog_screenshots <output folder>
+//   dialog_screenshots <output folder> [<language code> <catalog folder>]
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -10,6 +10,7 @@
 #include "dialogs/SelectDlg.h"
 #include "dialogs/SelectFromListDlg.h"
 #include "dialogs/ShellDirDlg.h"
+#include "settings/Translate.h"
 
 static QString g_folder;
 
@@ -34,6 +35,10 @@ int main(int argc, char **argv)
     MsgDialogs::setTestMode(true);
     g_folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     QDir().mkpath(g_folder);
+    if (argc > 3) {
+        SetCatalogFolders({QString::fromLocal8Bit(argv[3])});
+        UseLanguage(QString::fromLocal8Bit(argv[2]));
+    }
 
     ShootNext("confirm");
     ConfirmDialog(QStringLiteral("The tool did not finish within 10 seconds.\r\nKeep waiting?"));
