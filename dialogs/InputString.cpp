@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionFrame>
 
 TInputStringDialog::TInputStringDialog(QWidget *parent)
     : TModalForm(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
@@ -56,6 +57,17 @@ void TInputStringDialog::resizeEvent(QResizeEvent *event)
     TModalForm::resizeEvent(event);
 }
 
+int TInputStringDialog::EditPadding() const
+{
+    QStyleOptionFrame option;
+    option.initFrom(TextFeld);
+    option.lineWidth = TextFeld->hasFrame() ? style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, TextFeld) : 0;
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, TextFeld);
+    const QMargins margins = TextFeld->textMargins();
+    // QLineEdit keeps 2 pixels on either side of the text and one for the cursor
+    return TextFeld->width() - contents.width() + margins.left() + margins.right() + 2 * 2 + 1;
+}
+
 void TInputStringDialog::reject()
 {
     done(mrCancel);
@@ -72,8 +84,10 @@ bool TInputStringDialog::Execute(QPoint APos, const QString &Titel, const QStrin
     TextFeld->setText(AText);
     TextFeld->selectAll();
     TextFeld->setFocus();
-    // Widened after the placement: a wide form is not fitted again.
-    const int W = TextWidthInFont(AText, TextFeld->font()) + ScaleToMonitor(20, this);
+    // Widened after the placement: a wide form is not fitted again. The
+    // edit's own frame and margins are added so the whole text shows.
+    const int W = TextWidthInFont(AText, TextFeld->font()) + ScaleToMonitor(20, this)
+                + EditPadding();
     setFixedSize(W > defWidth ? W : defWidth, height());
     if (ExecModal(this) != mrOk)
         return false;

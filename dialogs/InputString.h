@@ -19,6 +19,8 @@ public:
     void reject() override;
 
     int defWidth; // the smallest client width of every run
+    // Pixels of the edit field around its text (frame and margins).
+    int EditPadding() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -3,7 +3,9 @@
 #include "dialogs/InputString.h"
 #include "dialogs/SelectDlg.h"
 #include "settings/Translate.h"
+#include "util/NumberUtils.h"
 #include "util/PathUtils.h"
+#include "util/WinShell.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -39,36 +41,14 @@ namespace {
 
 constexpr int HistorySize = 15;
 
-// Stand-ins for the shared size text and documents folder helpers.
 QString SizeText(qint64 bytes)
 {
-    const int base = 1024;
-    if (bytes < base)
-        return QString::number(bytes) + QStringLiteral(" B");
-    long double v = (long double)bytes / base;
-    const char *unit;
-    int decimals;
-    auto decimalsFor = [](long double value) { return value < 10 ? 2 : value < 100 ? 1 : 0; };
-    if (v < base) {
-        unit = "KiB";
-        decimals = decimalsFor(v);
-    } else {
-        v /= base;
-        if (v < base) {
-            unit = "MiB";
-            decimals = decimalsFor(v);
-        } else {
-            v /= base;
-            unit = "GiB";
-            decimals = 2;
-        }
-    }
-    return QLocale().toString(double(v), 'f', decimals) + u' ' + QLatin1String(unit);
+    return FormatSize(false, false, QChar(), bytes);
 }
 
 QString DocumentsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return PersonalFolder();
 }
 
 QString WithoutTrailingDelimiter(QString path)
@@ -166,7 +146,9 @@ std::array<int, 4> ListColumnWidths(int listWidth, int xWidth)
     if (xWidth <= 0)
         xWidth = 1;
     const int units = listWidth / xWidth;
-    return {qMax(1, units - 48) * xWidth, 12 * xWidth, 15 * xWidth, 17 * xWidth};
+    // Wide fonts would leave no room for the name: it keeps 20 letters and
+    // the list scrolls instead.
+    return {qMax(20, units - 48) * xWidth, 12 * xWidth, 15 * xWidth, 17 * xWidth};
 }
 
 // ---- The dialog -----------------------------------------------------------
@@ -485,8 +467,12 @@ void TShellDirDialog::KeepPendingSelection()
 {
     // The model lists folders in the background; rows it shuffles meanwhile
     // may carry the current node away from the folder the program chose.
-    if (m_pendingPath.isEmpty() || TreePath() == m_pendingPath)
+    if (m_pendingPath.isEmpty())
         return;
+    if (TreePath() == m_pendingPath) {
+        ShellTreeView->scrollTo(ShellTreeView->currentIndex());
+        return;
+    }
     const QModelIndex index = m_treeModel->index(m_pendingPath);
     if (!index.isValid())
         return;
@@ -827,7 +813,8 @@ void TShellDirDialog::itmDeleteClick()
             InfoDialog(TryFormat(DGettext(DialogsDomain, N_("%u directories with %u files deleted!")),
                                  {counters.directories, counters.files}));
     } else {
-        ok = QFile::moveToTrash(P);
+        // Without a trailing delimiter: a link is trashed as the link.
+        ok = DeleteDir(this, P, QString(), true, false) == 0;
         if (ok)
             InfoDialog(TryFormat(DGettext(DialogsDomain, N_("%s moved to Recycle Bin!")), {P}));
     }

@@ -42,7 +42,8 @@ struct TDeleteCounters {
 void DeleteTree(const QString &base, const QString &sub, bool deleteBase, TDeleteCounters &counters);
 
 // Widths of the file list's name, size, type and modified columns for a
-// list `listWidth` wide, in units of the letter "X" (`xWidth` pixels).
+// list `listWidth` wide, in units of the letter "X" (`xWidth` pixels); the
+// name gets what the others leave, but never less than 20 units.
 std::array<int, 4> ListColumnWidths(int listWidth, int xWidth);
 
 class TShellDirDialog : public TModalForm {

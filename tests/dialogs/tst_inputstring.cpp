@@ -84,8 +84,10 @@ void TestInputString::width()
     QString value = text;
     dialog.Execute(CenterPos, QString(), QStringLiteral("Name:"), value);
     const int s10 = ScaleToMonitor(10, &dialog);
+    // the text plus 20 pixels, plus what the edit field keeps around its text
     const int wanted = TextWidthInFont(text, dialog.findChild<QLineEdit *>("TextFeld")->font())
-                     + ScaleToMonitor(20, &dialog);
+                     + ScaleToMonitor(20, &dialog) + dialog.EditPadding();
+    QVERIFY(dialog.EditPadding() > 0);
     QCOMPARE(clientWidth, widened ? wanted : designed);
     QVERIFY(widened == (wanted > designed));
     // edit field and buttons follow the right edge

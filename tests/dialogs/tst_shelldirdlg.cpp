@@ -545,9 +545,10 @@ void TestShellDirDlg::columnWidths_data()
     QTest::addColumn<int>("listWidth");
     QTest::addColumn<int>("x");
     QTest::addColumn<QList<int>>("widths");
-    QTest::newRow("designed") << 390 << 7 << QList<int>{(55 - 48) * 7, 84, 105, 119};
+    QTest::newRow("designed") << 500 << 7 << QList<int>{(71 - 48) * 7, 84, 105, 119};
     QTest::newRow("wide") << 1000 << 8 << QList<int>{(125 - 48) * 8, 96, 120, 136};
-    QTest::newRow("too narrow keeps one X for the name") << 100 << 7 << QList<int>{7, 84, 105, 119};
+    QTest::newRow("narrow keeps 20 X for the name") << 390 << 7 << QList<int>{140, 84, 105, 119};
+    QTest::newRow("zero letter width counts as one") << 100 << 0 << QList<int>{52, 12, 15, 17};
 }
 
 void TestShellDirDlg::columnWidths()
