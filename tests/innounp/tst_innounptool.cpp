@@ -432,8 +432,16 @@ void TestInnounpTool::everySharedInstaller()
         return;
     }
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
-    QCOMPARE(TreeDigest(dir.path()), ExpectedWithPaths(ReadManifest(manifest), [](const QString &) { return true; }));
+    const QList<ManifestFile> files = ReadManifest(manifest);
+    QCOMPARE(TreeDigest(dir.path()), ExpectedWithPaths(files, [](const QString &) { return true; }));
     QCOMPARE(RunInnounp({ "-b", "-t", "-pSecret123", setup }).exitCode, 0);
+    qint64 total = 0;
+    for (const ManifestFile &file : files)
+        total += file.size;
+    const ToolRun listed = RunInnounp({ "-b", "-v", "-h", setup });
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY2(listed.lines.contains(QString("Total: %1 files, %2 bytes").arg(files.size()).arg(total)),
+        qPrintable(listed.lines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestInnounpTool)
