@@ -273,7 +273,8 @@ void TestInnounpTool::selectionWritesOnlyWhatIsChosen()
     script.close();
     script.setPermissions(script.permissions() | QFile::ExeOwner);
 
-    const ToolRun run = RunInnounp({ "-x", "-d" + dir.filePath("out"), DataDir + "/basic-5.5.9.exe", "deep.txt" },
+    const ToolRun run = RunInnounp(
+        { "-x", "-pSecret123", "-d" + dir.filePath("out"), DataDir + "/basic-5.5.9.exe", "deep.txt" },
         { { "INNOUNP_INNOEXTRACT", wrapper } });
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     QFile logFile(log);
@@ -283,7 +284,11 @@ void TestInnounpTool::selectionWritesOnlyWhatIsChosen()
     QCOMPARE(written.size(), 1);
     QVERIFY(written.first().endsWith("app/docs/deep/nested/level3/deep.txt"));
     QVERIFY(HasLine(logged, "-I /app/docs/deep/nested/level3/deep.txt"));
-    QVERIFY2(!HasLine(logged, "Secret") && !HasLine(logged, "-P"), "no password on a command line");
+    for (const QString &line : logged) {
+        const QStringList words = line.split(' ');
+        QVERIFY2(!line.contains("Secret123") && !words.contains("-P") && !words.contains("--password"),
+            "no password on a command line");
+    }
     QCOMPARE(TreeDigest(dir.filePath("out")).size(), 1);
 }
 
