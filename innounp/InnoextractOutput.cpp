@@ -5,7 +5,7 @@
 bool ParseInnoextractHeadline(const QString &line, QString *name, QString *dataVersion)
 {
     static const QRegularExpression pattern(QStringLiteral(
-        "^(?:Listing|Inspecting|Testing|Extracting) \"(.*)\" - setup data version (.+)$"));
+        "^[A-Z][a-z]+ \"(.*)\" - setup data version (.+)$"));
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch())
         return false;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// `Listing "Name" - setup data version 5.5.7 (unicode)` and its siblings.
+// The first line of every action: `Listing "Name" - setup data version 5.5.7 (unicode)`.
 bool ParseInnoextractHeadline(const QString &line, QString *name, QString *dataVersion);
 
 struct InnoextractListedFile {

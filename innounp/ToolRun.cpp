@@ -390,7 +390,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
         }
     }
     const EngineStatus status = engine.open(options.setupFile, options.password, options.hasPassword,
-        unpack ? UnpackEngine::Purpose::Unpack : UnpackEngine::Purpose::Inspect);
+        unpack ? UnpackEngine::Purpose::Unpack : UnpackEngine::Purpose::Browse);
     if (status != EngineStatus::Ok) {
         if (extracting)
             destination.discardIfCreated();

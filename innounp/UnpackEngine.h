@@ -58,7 +58,7 @@ public:
     virtual QString name() const = 0;
     // The engine's own statement of the versions it reads, one item a line.
     virtual EngineStatus supportedVersions(QStringList *lines) = 0;
-    enum class Purpose { Inspect, Unpack }; // Unpack: extract() or test() will follow
+    enum class Purpose { Browse, Unpack }; // Unpack: extract() or test() will follow
     // Reads the setup's headers; entries() and summary() are valid after Ok.
     virtual EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword,
         Purpose purpose) = 0;

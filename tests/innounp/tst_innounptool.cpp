@@ -273,7 +273,8 @@ void TestInnounpTool::selectionWritesOnlyWhatIsChosen()
     script.close();
     script.setPermissions(script.permissions() | QFile::ExeOwner);
 
-    const ToolRun run = RunInnounp({ "-x", "-d" + dir.filePath("out"), DataDir + "/basic-5.5.9.exe", "deep.txt" },
+    const ToolRun run = RunInnounp(
+        { "-x", "-pSecret123", "-d" + dir.filePath("out"), DataDir + "/basic-5.5.9.exe", "deep.txt" },
         { { "INNOUNP_INNOEXTRACT", wrapper } });
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     QFile logFile(log);
@@ -283,7 +284,11 @@ void TestInnounpTool::selectionWritesOnlyWhatIsChosen()
     QCOMPARE(written.size(), 1);
     QVERIFY(written.first().endsWith("app/docs/deep/nested/level3/deep.txt"));
     QVERIFY(HasLine(logged, "-I /app/docs/deep/nested/level3/deep.txt"));
-    QVERIFY2(!HasLine(logged, "Secret") && !HasLine(logged, "-P"), "no password on a command line");
+    for (const QString &line : logged) {
+        const QStringList words = line.split(' ');
+        QVERIFY2(!line.contains("Secret123") && !words.contains("-P") && !words.contains("--password"),
+            "no password on a command line");
+    }
     QCOMPARE(TreeDigest(dir.filePath("out")).size(), 1);
 }
 
@@ -432,8 +437,16 @@ void TestInnounpTool::everySharedInstaller()
         return;
     }
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
-    QCOMPARE(TreeDigest(dir.path()), ExpectedWithPaths(ReadManifest(manifest), [](const QString &) { return true; }));
+    const QList<ManifestFile> files = ReadManifest(manifest);
+    QCOMPARE(TreeDigest(dir.path()), ExpectedWithPaths(files, [](const QString &) { return true; }));
     QCOMPARE(RunInnounp({ "-b", "-t", "-pSecret123", setup }).exitCode, 0);
+    qint64 total = 0;
+    for (const ManifestFile &file : files)
+        total += file.size;
+    const ToolRun listed = RunInnounp({ "-b", "-v", "-h", setup });
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY2(listed.lines.contains(QString("Total: %1 files, %2 bytes").arg(files.size()).arg(total)),
+        qPrintable(listed.lines.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestInnounpTool)
