@@ -331,10 +331,10 @@ void TestInnounpTool::informationAndMarkers()
     const ToolRun marked = RunInnounp({ "-h", "-m", "-u", "-z", setup });
     QCOMPARE(marked.exitCode, 0);
     QVERIFY(marked.lines.contains("<0>Setup information"));
-    QVERIFY(marked.lines.contains("Name: <2>Fixture Encrypted App"));
-    QVERIFY(marked.lines.contains("Inno Setup version: <2>5.5.7 (unicode)"));
-    QVERIFY(marked.lines.contains("Files: <2>3"));
-    QVERIFY(marked.lines.contains("Encrypted files: <2>yes (3)"));
+    QVERIFY(marked.lines.contains("<0>Name: <2>Fixture Encrypted App"));
+    QVERIFY(marked.lines.contains("<0>Inno Setup version: <2>5.5.7 (unicode)"));
+    QVERIFY(marked.lines.contains("<0>Files: <2>3"));
+    QVERIFY(marked.lines.contains("<0>Encrypted files: <2>yes (3)"));
     QVERIFY(HasLine(marked.lines, "cannot produce embedded files"));
 
     const ToolRun plain = RunInnounp({ setup });
