@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLayout>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -19,16 +18,18 @@ namespace {
 
 // What a file list of a large setup looks like, with the marked version
 // entries at the top.
-QStringList TypicalEntries(int count)
+QStringList TypicalEntries(int count, int nonAsciiEvery = 50)
 {
     QStringList entries;
     entries.reserve(count);
     entries << QStringLiteral("<0>Name:       <2>Fixture Big Setup") << QStringLiteral("<0>Version:    <2>1.2.3.4");
+    // Every `nonAsciiEvery`th name is not plain ASCII (0: none).
     for (int i = entries.size(); i < count; ++i)
-        entries << QStringLiteral("%1  2024.05.17 12:%2  {app}\\data\\folder%3\\file%4.dat")
+        entries << QStringLiteral("%1  2024.05.17 12:%2  {app}\\data\\folder%3\\%4%5.dat")
                        .arg(1000 + i * 7 % 900000, 10)
                        .arg(i % 60, 2, 10, QLatin1Char('0'))
                        .arg(i % 20)
+                       .arg(nonAsciiEvery > 0 && i % nonAsciiEvery == 0 ? QStringLiteral("Grüße") : QStringLiteral("file"))
                        .arg(i, 7, 10, QLatin1Char('0'));
     return entries;
 }
@@ -83,19 +84,27 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     SetProgramValuesForTest(dir.path() + u'/', QStringLiteral("crateview"));
 
+    // A stand-in tool beside the program, so showing the window asks for
+    // nothing but a setup file (that dialog closes by itself offscreen).
+    QFile::copy(QStringLiteral("/bin/true"), dir.path() + QStringLiteral("/innounp"));
+
     TMainForm form{QStringList()};
-    form.resize(TMainForm::DesignedClientSize);
-    form.layout()->activate();
+    form.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
 
     const QStringList small = TypicalEntries(1000);
     const QStringList large = TypicalEntries(1000000);
 
     const double refreshSmall = RefreshMs(form, small, 21);
     const double refreshLarge = RefreshMs(form, large, 7);
+    const double refreshAscii = RefreshMs(form, TypicalEntries(1000000, 0), 7);
     std::printf("pane %d x %d px, %d visible rows\n", form.pbShowText->width(), form.pbShowText->height(),
                 form.VisibleLines);
     std::printf("RefreshOutputPane, 1,000 entries:     %8.3f ms\n", refreshSmall);
-    std::printf("RefreshOutputPane, 1,000,000 entries: %8.3f ms (target <= 300 ms)\n", refreshLarge);
+    std::printf("RefreshOutputPane, 1,000,000 entries: %8.3f ms (target <= 300 ms; 1 name in 50 non-ASCII)\n",
+                refreshLarge);
+    std::printf("RefreshOutputPane, 1,000,000 ASCII:   %8.3f ms\n", refreshAscii);
 
     // Interleaved, so a busy machine hits both sides alike.
     std::vector<double> small1, large1;

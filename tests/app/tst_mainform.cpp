@@ -7,6 +7,7 @@
 #include "util/InitProg.h"
 #include "util/StringUtils.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCryptographicHash>
@@ -147,6 +148,10 @@ private Q_SLOTS:
     void settingsSurviveRestart();
     void storedSettingsAppliedAndKept();
     void emptyDirectoryBoxGetsHistoryBack();
+    void fileBoxCloseUp();
+    void historyBoxOffersListFromTwoEntries();
+    void copyPathOfSetup();
+    void missingToolCancelledEndsProgram();
     void newUnpackerFromVersion_data();
     void newUnpackerFromVersion();
     void chosenToolDecidesNewOptions();
@@ -608,6 +613,92 @@ void TestMainForm::emptyDirectoryBoxGetsHistoryBack()
     m_form->cbFilter->setFocus();
     QTRY_VERIFY(m_form->cbFilter->hasFocus());
     QCOMPARE(m_form->cbDir->Items(), (QStringList{"/third", "/first", "/second"}));
+}
+
+void TestMainForm::fileBoxCloseUp()
+{
+    const QString second = m_setupDir + QStringLiteral("second.exe");
+    QVERIFY(WriteBytes(second, "MZ"));
+    SeedSettings(QStringLiteral("[Files]\r\nName0=%SETUP%\r\nName1=%SETUPDIR%second.exe\r\n\r\n"));
+    QVERIFY(Start({}, Expect::SetupInfo));
+
+    // Choosing the second entry moves it to the top and shows its information.
+    m_form->cbFile->showPopup();
+    QAbstractItemView *view = m_form->cbFile->view();
+    QTRY_VERIFY(view->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    QTRY_COMPARE(Received(), (QStringList{"-h", second}));
+    QCOMPARE(m_form->cbFile->Items(), (QStringList{second, m_setup}));
+    QCOMPARE(m_form->cbFile->currentText(), second);
+
+    // A typed name is no entry: closing the list brings back the most recent one.
+    m_form->cbFile->lineEdit()->selectAll();
+    QTest::keyClicks(m_form->cbFile->lineEdit(), QStringLiteral("typed.exe"));
+    m_form->ConsoleText.clear();
+    m_form->cbFile->showPopup();
+    QTRY_VERIFY(view->isVisible());
+    m_form->cbFile->hidePopup();
+    QTRY_COMPARE(Received(), (QStringList{"-h", second}));
+    QCOMPARE(m_form->cbFile->currentText(), second);
+    QCOMPARE(m_form->cbFile->Items(), (QStringList{second, m_setup}));
+}
+
+void TestMainForm::historyBoxOffersListFromTwoEntries()
+{
+    const QString first = m_setupDir + QStringLiteral("first.exe");
+    const QString second = m_setupDir + QStringLiteral("second.exe");
+    QVERIFY(WriteBytes(first, "MZ"));
+    QVERIFY(WriteBytes(second, "MZ"));
+    QVERIFY(Start({}, Expect::FileDialog));
+    QVERIFY(m_form->cbFile->IsSimpleStyle());
+    QVERIFY(m_form->cbFilter->IsSimpleStyle());
+
+    m_form->DropFiles({first});
+    QVERIFY(m_form->cbFile->IsSimpleStyle());
+    m_form->DropFiles({second});
+    QCOMPARE(m_form->cbFile->count(), 2);
+    QVERIFY(!m_form->cbFile->IsSimpleStyle());
+
+    // The same through the file dialog.
+    QVERIFY(m_form->cbDir->IsSimpleStyle());
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        auto *dialog = qobject_cast<QFileDialog *>(d);
+        QVERIFY(dialog);
+        dialog->selectFile(first);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    Click(m_form->bbFile);
+    QCOMPARE(m_form->cbFile->Items(), (QStringList{first, second}));
+    QVERIFY(!m_form->cbFile->IsSimpleStyle());
+}
+
+void TestMainForm::copyPathOfSetup()
+{
+    const QString setup = m_setupDir + QStringLiteral("setup-1.2.exe");
+    QVERIFY(WriteBytes(setup, "MZ"));
+    SeedSettings(QStringLiteral("[Directories]\r\nName0=/elsewhere\r\n\r\n"));
+    QVERIFY(Start({setup}, Expect::SetupInfo));
+    Click(m_form->bbExtract);
+    Click(m_form->bbCopyPath);
+    QCOMPARE(m_form->cbDir->currentText(), m_setupDir + QStringLiteral("setup-1.2"));
+    QCOMPARE(m_form->cbDir->Items(), (QStringList{m_setupDir + QStringLiteral("setup-1.2"), "/elsewhere"}));
+}
+
+void TestMainForm::missingToolCancelledEndsProgram()
+{
+    QVERIFY(QFile::remove(m_progDir + QStringLiteral("innounp")));
+    QString title;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        title = d->windowTitle();
+        d->reject();
+    });
+    m_form = std::make_unique<TMainForm>(QStringList());
+    m_form->show();
+    QTRY_VERIFY(!m_form->isVisible());
+    QCOMPARE(title, QStringLiteral("Search for \"innounp.exe\""));
+    // Settings are written as at any close, with the default tool path.
+    const QByteArray stored = ReadBytes(m_iniName);
+    QVERIFY(stored.contains(Utf16File(QStringLiteral("Unpacker=") + m_progDir + QStringLiteral("innounp\r\n")).mid(2)));
 }
 
 // ---- Which options the tool takes ---------------------------------------------------
