@@ -152,6 +152,7 @@ private Q_SLOTS:
     void historyBoxOffersListFromTwoEntries();
     void copyPathOfSetup();
     void missingToolCancelledEndsProgram();
+    void captionAndAboutBox();
     void newUnpackerFromVersion_data();
     void newUnpackerFromVersion();
     void chosenToolDecidesNewOptions();
@@ -699,6 +700,34 @@ void TestMainForm::missingToolCancelledEndsProgram()
     // Settings are written as at any close, with the default tool path.
     const QByteArray stored = ReadBytes(m_iniName);
     QVERIFY(stored.contains(Utf16File(QStringLiteral("Unpacker=") + m_progDir + QStringLiteral("innounp\r\n")).mid(2)));
+}
+
+void TestMainForm::captionAndAboutBox()
+{
+    QVERIFY(Start({}, Expect::FileDialog));
+    QVERIFY(QRegularExpression(QStringLiteral("^Crateview \\(Version \\d+\\.\\d+\\.\\d+\\)$"))
+                .match(m_form->ProgVersName)
+                .hasMatch());
+    QCOMPARE(m_form->windowTitle(), m_form->ProgVersName + QStringLiteral(" - Inspect and unpack InnoSetup files"));
+
+    QString shown;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        shown = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
+        d->accept();
+    });
+    Click(m_form->bbInfo);
+    const QStringList lines = shown.split(u'\n');
+    QVERIFY2(lines.size() == 14, qPrintable(shown));
+    QCOMPARE(lines.at(0), m_form->ProgVersName + QStringLiteral(" - ") + m_form->ProgVersDate);
+    QVERIFY(!m_form->ProgVersDate.isEmpty());
+    QCOMPARE(lines.at(1), QStringLiteral("Inspect and unpack InnoSetup files"));
+    QVERIFY(lines.at(2).startsWith(QLatin1String("Copyright")));
+    QVERIFY(QRegularExpression(QStringLiteral("^E-Mail: \\S+@\\S+$")).match(lines.at(3)).hasMatch());
+    QCOMPARE(lines.at(4), QString());
+    QCOMPARE(lines.at(5),
+             QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
+    QCOMPARE(lines.at(6), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
+    QCOMPARE(lines.at(13), QStringLiteral("\t/o\t: overwrite files"));
 }
 
 // ---- Which options the tool takes ---------------------------------------------------
