@@ -4,6 +4,7 @@
 // Every dialog is answered through the MsgDialogs hook.
 #include "app/UnpackMain.h"
 #include "dialogs/MsgDialogs.h"
+#include "dialogs/SelectFromListDlg.h"
 #include "util/InitProg.h"
 #include "util/StringUtils.h"
 
@@ -18,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -153,6 +155,7 @@ private Q_SLOTS:
     void copyPathOfSetup();
     void missingToolCancelledEndsProgram();
     void captionAndAboutBox();
+    void filterEditedAsList();
     void newUnpackerFromVersion_data();
     void newUnpackerFromVersion();
     void chosenToolDecidesNewOptions();
@@ -728,6 +731,56 @@ void TestMainForm::captionAndAboutBox()
              QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
     QCOMPARE(lines.at(6), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
     QCOMPARE(lines.at(13), QStringLiteral("\t/o\t: overwrite files"));
+}
+
+void TestMainForm::filterEditedAsList()
+{
+    SeedSettings(QStringLiteral("[Filter]\r\nHistory0=*.*\r\nHistory1=*.txt;*.dll\r\n\r\n"));
+    QVERIFY(Start({}, Expect::FileDialog));
+    TSelectFromListDialog listDialog;
+    m_form->SetDialogs(nullptr, &listDialog);
+    Click(m_form->bbExtract);
+    m_form->cbFilter->lineEdit()->selectAll();
+    QTest::keyClicks(m_form->cbFilter->lineEdit(), QStringLiteral("*.txt;*.dll"));
+
+    // Confirmed unchanged: the entry moves to the top, not in twice.
+    QStringList shown;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        for (int i = 0; i < d->findChild<QListWidget *>(QStringLiteral("lbxStringList"))->count(); ++i)
+            shown << d->findChild<QListWidget *>(QStringLiteral("lbxStringList"))->item(i)->text();
+        d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+    });
+    Click(m_form->bbFilter);
+    QCOMPARE(shown, (QStringList{"*.txt", "*.dll"}));
+    QCOMPARE(m_form->cbFilter->Items(), (QStringList{"*.txt;*.dll", "*.*"}));
+    QCOMPARE(m_form->cbFilter->currentText(), QStringLiteral("*.txt;*.dll"));
+
+    // An added item is joined in; a cancelled edit changes nothing.
+    QStringList confirmed;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        MsgDialogs::setNextHandler([](QDialog *input) {
+            auto *edit = input->findChild<QLineEdit *>(QStringLiteral("TextFeld"));
+            edit->setText(QStringLiteral("*.INI"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        d->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+        auto *list = d->findChild<QListWidget *>(QStringLiteral("lbxStringList"));
+        for (int i = 0; i < list->count(); ++i)
+            confirmed << list->item(i)->text();
+        d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+    });
+    Click(m_form->bbFilter);
+    QCOMPARE(confirmed.size(), 3);
+    QVERIFY(confirmed.contains(QStringLiteral("*.INI")));
+    // The dialog lower-cases its entries when it is confirmed.
+    const QString joined = confirmed.join(u';').toLower();
+    QCOMPARE(m_form->cbFilter->currentText(), joined);
+    QCOMPARE(m_form->cbFilter->Items(), (QStringList{joined, "*.txt;*.dll", "*.*"}));
+
+    MsgDialogs::setNextAnswer(mrCancel);
+    Click(m_form->bbFilter);
+    QCOMPARE(m_form->cbFilter->currentText(), joined);
+    QCOMPARE(m_form->cbFilter->count(), 3);
 }
 
 // ---- Which options the tool takes ---------------------------------------------------
