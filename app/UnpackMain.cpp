@@ -141,6 +141,8 @@ void THistoryComboBox::SetItems(const QStringList &items)
     clear();
     addItems(items);
     setEditText(text);
+    // Whoever fills the box, a second entry must make the list reachable.
+    SetSimpleStyle(items.size() <= 1);
 }
 
 void THistoryComboBox::SetSimpleStyle(bool simple)

@@ -1,0 +1,1090 @@
+// The main window through its real widgets: what the unpack tool receives for
+// every action, drops, start-up and close with the settings file, the output
+// pane's scrolling and painting, and a whole run with the real Linux tool.
+// Every dialog is answered through the MsgDialogs hook.
+#include "app/UnpackMain.h"
+#include "dialogs/MsgDialogs.h"
+#include "dialogs/SelectFromListDlg.h"
+#include "util/InitProg.h"
+#include "util/StringUtils.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+const QString FakeTool = QStringLiteral(FAKE_UNPACK_TOOL);
+const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
+const QString ToolData = QStringLiteral(INNOUNP_TEST_DATA);
+const QString VersionFixtures = QStringLiteral(CRATEVIEW_VERSION_FIXTURES);
+const QString CrLf = QStringLiteral("\r\n");
+
+bool CopyExecutable(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return false;
+    return QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// The settings file as stored: byte order mark and UTF-16LE.
+QByteArray Utf16File(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// Colours of the pane's markers, recognised on fully covered pixels only.
+enum class Ink { None, Black, Red, Green, Blue, Maroon };
+
+Ink InkOf(QRgb p)
+{
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+    if (r < 40 && g < 40 && b < 40)
+        return Ink::Black;
+    if (r > 215 && g < 40 && b < 40)
+        return Ink::Red;
+    if (r < 40 && g > 100 && g < 160 && b < 40)
+        return Ink::Green;
+    if (r < 40 && g < 40 && b > 215)
+        return Ink::Blue;
+    if (r > 100 && r < 160 && g < 40 && b < 40)
+        return Ink::Maroon;
+    return Ink::None;
+}
+
+struct InkSpan {
+    int first = INT_MAX;
+    int last = -1;
+    bool present() const { return last >= 0; }
+};
+
+// Where each ink appears in row `row` of a pane painted with 16-pixel rows.
+// The right-most column is not the pane's to paint.
+QMap<Ink, InkSpan> RowInks(const QImage &image, int row)
+{
+    QMap<Ink, InkSpan> spans;
+    const int top = 5 + 16 * row;
+    for (int y = top; y < top + 16 && y < image.height() - 1; ++y) {
+        for (int x = 0; x < image.width() - 1; ++x) {
+            const Ink ink = InkOf(image.pixel(x, y));
+            if (ink == Ink::None)
+                continue;
+            InkSpan &span = spans[ink];
+            span.first = qMin(span.first, x);
+            span.last = qMax(span.last, x);
+        }
+    }
+    return spans;
+}
+
+QImage RowImage(const QImage &image, int row)
+{
+    return image.copy(0, 5 + 16 * row, image.width() - 1, 16);
+}
+
+QString Sha256Of(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void firstStartWithoutSettings();
+    void toolCommandLines_data();
+    void toolCommandLines();
+    void extractionPanelAndPassword();
+    void dropFiles_data();
+    void dropFiles();
+    void realDropEvent();
+    void settingsSurviveRestart();
+    void storedSettingsAppliedAndKept();
+    void emptyDirectoryBoxGetsHistoryBack();
+    void fileBoxCloseUp();
+    void historyBoxOffersListFromTwoEntries();
+    void copyPathOfSetup();
+    void missingToolCancelledEndsProgram();
+    void captionAndAboutBox();
+    void filterEditedAsList();
+    void newUnpackerFromVersion_data();
+    void newUnpackerFromVersion();
+    void chosenToolDecidesNewOptions();
+    void settingsWriteErrorAtClose();
+    void paneRowsAndScrolling();
+    void paneWheel();
+    void paneColours();
+    void hiddenMarkersJoinWords_data();
+    void hiddenMarkersJoinWords();
+    void copyOutputToClipboard();
+    void realToolListsAndExtracts();
+
+private:
+    enum class Expect { FileDialog, SetupInfo };
+    // Creates and shows the window; waits until its show handler is done.
+    bool Start(const QStringList &args, Expect expect);
+    // Seeds the settings file (stored as UTF-16LE with a byte order mark).
+    void SeedSettings(const QString &text);
+    QString Placeholders(QString text) const;
+    // What the fake tool printed: one argument per entry, from the first option on.
+    QStringList Received() const;
+    void SetPaneHeight(int height);
+    void Fill(const QStringList &entries, bool scrollToEnd);
+    QImage GrabPane() const;
+    template <typename T> T *Child(const char *name) const
+    {
+        T *child = m_form->findChild<T *>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no child %s", name);
+        return child;
+    }
+    // A check box takes clicks on its box and caption only, so click near its left.
+    void Click(QWidget *widget)
+    {
+        const QPoint at = qobject_cast<QCheckBox *>(widget) ? QPoint(6, widget->height() / 2) : widget->rect().center();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_progDir;   // with a blank, trailing delimiter
+    QString m_home;
+    QString m_config;
+    QString m_iniName;
+    QString m_setupDir;  // with a blank, trailing delimiter
+    QString m_setup;     // a file in m_setupDir with a blank in its name
+    std::unique_ptr<TMainForm> m_form;
+};
+
+void TestMainForm::init()
+{
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    const QString root = m_root->path();
+    m_progDir = root + QStringLiteral("/prog dir/");
+    m_home = root + QStringLiteral("/home");
+    m_config = root + QStringLiteral("/config");
+    m_setupDir = root + QStringLiteral("/setups dir/");
+    for (const QString &dir : {m_progDir, m_home, m_config, m_setupDir})
+        QVERIFY(QDir().mkpath(dir));
+    m_iniName = m_config + QStringLiteral("/crateview.ini");
+    m_setup = m_setupDir + QStringLiteral("My Setup.exe");
+    QVERIFY(WriteBytes(m_setup, "MZ not really a setup"));
+    // Found beside the program at start.
+    QVERIFY(CopyExecutable(FakeTool, m_progDir + QStringLiteral("innounp")));
+
+    qputenv("HOME", QFile::encodeName(m_home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config));
+    qunsetenv("FAKE_UNPACK_MODE");
+    SetProgramValuesForTest(m_progDir, QStringLiteral("crateview"));
+    MsgDialogs::clearAnswers();
+    MsgDialogs::resetUnansweredCount();
+}
+
+void TestMainForm::cleanup()
+{
+    m_form.reset();
+    // A dialog nobody expected is a failure, not a silent Escape.
+    QCOMPARE(MsgDialogs::unansweredCount(), 0);
+    QCOMPARE(MsgDialogs::pendingAnswers(), 0);
+    MsgDialogs::clearAnswers();
+    m_root.reset();
+}
+
+bool TestMainForm::Start(const QStringList &args, Expect expect)
+{
+    m_form = std::make_unique<TMainForm>(args);
+    if (expect == Expect::FileDialog)
+        MsgDialogs::setNextAnswer(QDialog::Rejected);
+    m_form->show();
+    const bool done = expect == Expect::FileDialog
+        ? QTest::qWaitFor([] { return MsgDialogs::pendingAnswers() == 0; }, 10000)
+        : QTest::qWaitFor([this] { return !m_form->ConsoleText.isEmpty(); }, 10000);
+    QTest::qWait(10);
+    return done;
+}
+
+void TestMainForm::SeedSettings(const QString &text)
+{
+    QVERIFY(WriteBytes(m_iniName, Utf16File(Placeholders(text))));
+}
+
+QString TestMainForm::Placeholders(QString text) const
+{
+    text.replace(QStringLiteral("%SETUPDIR%"), m_setupDir);
+    text.replace(QStringLiteral("%SETUP%"), m_setup);
+    text.replace(QStringLiteral("%PROGDIR%"), m_progDir);
+    text.replace(QStringLiteral("%ROOT%"), m_root->path());
+    return text;
+}
+
+QStringList TestMainForm::Received() const
+{
+    QStringList lines = m_form->ConsoleText;
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    while (!lines.isEmpty() && !lines.first().startsWith(u'-'))
+        lines.removeFirst();
+    return lines;
+}
+
+// ---- Start-up ---------------------------------------------------------------------
+
+void TestMainForm::firstStartWithoutSettings()
+{
+    QString startDir, title;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        auto *dialog = qobject_cast<QFileDialog *>(d);
+        QVERIFY(dialog);
+        startDir = dialog->directory().absolutePath();
+        title = dialog->windowTitle();
+        dialog->reject();
+    });
+    m_form = std::make_unique<TMainForm>(QStringList());
+    m_form->show();
+    QVERIFY(QTest::qWaitFor([] { return MsgDialogs::pendingAnswers() == 0; }, 10000));
+
+    // No Documents folder in this home: the dialog starts in the home folder.
+    QCOMPARE(startDir, m_home);
+    QCOMPARE(title, QStringLiteral("Select InnoSetup archive"));
+    QCOMPARE(m_form->size(), QSize(671, 461));
+    QCOMPARE(m_form->cbFilter->currentText(), QStringLiteral("*.*"));
+    QCOMPARE(m_form->cbFilter->Items(), QStringList{QStringLiteral("*.*")});
+    QCOMPARE(m_form->cbFile->currentText(), QString());
+    QCOMPARE(m_form->cbFile->count(), 0);
+    QCOMPARE(m_form->cbDir->currentText(), QString());
+    QCOMPARE(m_form->cbDir->count(), 0);
+    QCOMPARE(m_form->UnpProg, m_progDir + QStringLiteral("innounp"));
+    QCOMPARE(m_form->IniName, m_iniName);
+    QVERIFY(m_form->pnExtract->isHidden());
+    QVERIFY(m_form->edPassword->isHidden());
+    QVERIFY(m_form->ConsoleText.isEmpty());
+}
+
+// ---- What the tool receives ------------------------------------------------------
+
+void TestMainForm::toolCommandLines_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("newUnp");
+    QTest::addColumn<bool>("withSetup");
+    QTest::addColumn<QStringList>("checks"); // check boxes clicked, in order
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QString>("filter"); // "script" clicks bbScript
+    QTest::addColumn<QStringList>("expected");
+
+    const QString setup = QStringLiteral("%SETUP%");
+    QTest::newRow("list") << "bbList" << false << true << QStringList() << QString() << QString() << QString()
+                          << QStringList{"-b", "-v", "-h", setup};
+    QTest::newRow("list, new tool, embedded, password with blank")
+        << "bbList" << true << true << QStringList{"cxEmbedded", "cxEncrypted"} << "pa ss" << QString() << QString()
+        << QStringList{"-b", "-v", "-h", "-m", "-ppa ss", "-u", "-z", setup};
+    QTest::newRow("verify, new tool, empty password")
+        << "bbVerify" << true << true << QStringList{"cxEncrypted"} << QString() << QString() << QString()
+        << QStringList{"-b", "-t", "-h", "-p", "-u", "-z", setup};
+    QTest::newRow("general information ignores the options")
+        << "bbSetupInfo" << false << true << QStringList{"cxEmbedded", "cxEncrypted"} << "pw" << QString()
+        << QString() << QStringList{"-h", setup};
+    QTest::newRow("languages, new tool") << "bbLang" << true << true << QStringList() << QString() << QString()
+                                         << QString() << QStringList{"-l", "-h", "-u", "-z", setup};
+    QTest::newRow("versions send no setup file")
+        << "bbVersion" << false << true << QStringList() << QString() << QString() << QString()
+        << QStringList{"-i"};
+    QTest::newRow("versions, new tool") << "bbVersion" << true << true << QStringList() << QString() << QString()
+                                        << QString() << QStringList{"-i", "-u", "-z"};
+    QTest::newRow("extract, every option, absolute dir with blank, two masks")
+        << "bbStart" << false << true
+        << QStringList{"cxEmbedded", "cxEncrypted", "cxStrip", "cxOverwrite", "cxDupl"} << "pw"
+        << "%ROOT%/out dir" << "*.txt; *.dll"
+        << QStringList{"-b", "-e", "-m", "-ppw", "-y", "-a", "-d%ROOT%/out dir", setup, "*.txt", " *.dll"};
+    QTest::newRow("extract, new tool, relative dir, *.* sends no mask")
+        << "bbStart" << true << true << QStringList() << QString() << "sub" << "*.*"
+        << QStringList{"-b", "-x", "-d%SETUPDIR%sub", "-u", "-z", setup};
+    QTest::newRow("extract the install script into the setup's folder")
+        << "bbStart" << true << true << QStringList() << QString() << QString() << "script"
+        << QStringList{"-b", "-x", "-d%SETUPDIR%", "-u", "-z", setup, "install_script.iss"};
+    QTest::newRow("extract without setup file, relative to the program")
+        << "bbStart" << false << false << QStringList() << QString() << QString() << QString()
+        << QStringList{"-b", "-x", "-d%PROGDIR%"};
+}
+
+void TestMainForm::toolCommandLines()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, newUnp);
+    QFETCH(bool, withSetup);
+    QFETCH(QStringList, checks);
+    QFETCH(QString, password);
+    QFETCH(QString, dir);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+
+    if (withSetup) {
+        // A setup file on the command line: its general information is shown at once.
+        QVERIFY(Start({m_setup}, Expect::SetupInfo));
+        QCOMPARE(Received(), (QStringList{"-h", m_setup}));
+    } else {
+        QVERIFY(Start({}, Expect::FileDialog));
+    }
+    // The fake tool has no version resource.
+    QCOMPARE(m_form->NewUnp, false);
+    m_form->NewUnp = newUnp;
+
+    for (const QString &name : checks) {
+        auto *box = Child<QCheckBox>(name.toLatin1().constData());
+        if (box->parentWidget() == m_form->pnExtract && m_form->pnExtract->isHidden())
+            Click(m_form->bbExtract);
+        Click(box);
+        QVERIFY2(box->isChecked(), qPrintable(name));
+        if (name == QLatin1String("cxEncrypted"))
+            QTest::keyClicks(m_form->edPassword, password);
+    }
+    if (button == QLatin1String("bbStart")) {
+        if (m_form->pnExtract->isHidden())
+            Click(m_form->bbExtract);
+        m_form->cbDir->setEditText(Placeholders(dir));
+        if (filter == QLatin1String("script")) {
+            Click(m_form->bbScript);
+            QCOMPARE(m_form->cbFilter->currentText(), QStringLiteral("install_script.iss"));
+        } else {
+            m_form->cbFilter->lineEdit()->clear();
+            QTest::keyClicks(m_form->cbFilter->lineEdit(), filter);
+        }
+    }
+    m_form->ConsoleText.clear();
+    Click(Child<QPushButton>(button.toLatin1().constData()));
+
+    QStringList want;
+    for (const QString &arg : expected)
+        want << Placeholders(arg);
+    QCOMPARE(Received(), want);
+    if (button == QLatin1String("bbStart") && withSetup) {
+        // The header stands between the (absent) version entries and the output.
+        QCOMPARE(m_form->ConsoleText.mid(0, 3),
+                 (QStringList{QString(), QStringLiteral("<0>*** Extract files from setup ..."),
+                              QStringLiteral("Destination directory: <2>")
+                                  + QuoteIfBlank(want.at(want.indexOf(QRegularExpression("^-d.*"))).mid(2))}));
+    }
+}
+
+void TestMainForm::extractionPanelAndPassword()
+{
+    QVERIFY(Start({QStringLiteral("/w:secret"), m_setup}, Expect::SetupInfo));
+    // A password on the command line checks the box and shows the field.
+    QVERIFY(m_form->cxEncrypted->isChecked());
+    QVERIFY(m_form->edPassword->isVisible());
+    QCOMPARE(m_form->edPassword->text(), QStringLiteral("secret"));
+    QCOMPARE(m_form->edPassword->echoMode(), QLineEdit::Password);
+
+    Click(m_form->cxEncrypted);
+    QVERIFY(!m_form->cxEncrypted->isChecked());
+    QVERIFY(m_form->edPassword->isHidden());
+    Click(m_form->cxEncrypted);
+    QVERIFY(m_form->edPassword->isVisible());
+
+    // bbExtract toggles; the list and the verification hide the panel, the
+    // other actions leave it as it is.
+    Click(m_form->bbExtract);
+    QVERIFY(m_form->pnExtract->isVisible());
+    Click(m_form->bbSetupInfo);
+    QVERIFY(m_form->pnExtract->isVisible());
+    Click(m_form->bbLang);
+    QVERIFY(m_form->pnExtract->isVisible());
+    Click(m_form->bbList);
+    QVERIFY(m_form->pnExtract->isHidden());
+    Click(m_form->bbExtract);
+    Click(m_form->bbVerify);
+    QVERIFY(m_form->pnExtract->isHidden());
+    Click(m_form->bbExtract);
+    Click(m_form->bbExtract);
+    QVERIFY(m_form->pnExtract->isHidden());
+}
+
+// ---- Drops ----------------------------------------------------------------------------
+
+void TestMainForm::dropFiles_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QString>("taken"); // empty: refused
+
+    QTest::newRow("upper-case extension") << QStringList{"Setup.EXE"} << "Setup.EXE";
+    QTest::newRow("text file") << QStringList{"notes.txt"} << QString();
+    QTest::newRow("folder") << QStringList{"folder"} << QString();
+    QTest::newRow("two files, the first counts") << QStringList{"first.exe", "second.txt"} << "first.exe";
+    QTest::newRow("two files, the first is refused") << QStringList{"second.txt", "first.exe"} << QString();
+}
+
+void TestMainForm::dropFiles()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QString, taken);
+
+    QStringList paths;
+    for (const QString &name : dropped) {
+        const QString path = m_setupDir + name;
+        if (name == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(WriteBytes(path, "MZ"));
+        paths << path;
+    }
+    QVERIFY(Start({}, Expect::FileDialog));
+
+    QString error;
+    if (taken.isEmpty()) {
+        MsgDialogs::setNextHandler([&](QDialog *d) {
+            error = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
+            d->accept();
+        });
+    }
+    m_form->DropFiles(paths);
+
+    if (taken.isEmpty()) {
+        QCOMPARE(error, QStringLiteral("This application only allows dropping of exe files!"));
+        QCOMPARE(m_form->cbFile->currentText(), QString());
+        QCOMPARE(m_form->cbFile->count(), 0);
+        QVERIFY(m_form->ConsoleText.isEmpty());
+    } else {
+        const QString path = m_setupDir + taken;
+        QCOMPARE(m_form->cbFile->currentText(), path);
+        QCOMPARE(m_form->cbFile->Items(), QStringList{path});
+        QCOMPARE(Received(), (QStringList{"-h", path}));
+    }
+}
+
+void TestMainForm::realDropEvent()
+{
+    const QString first = m_setupDir + QStringLiteral("a.exe");
+    const QString second = m_setupDir + QStringLiteral("b.exe");
+    QVERIFY(WriteBytes(first, "MZ"));
+    QVERIFY(WriteBytes(second, "MZ"));
+    QVERIFY(Start({}, Expect::FileDialog));
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    const QPoint at = m_form->pbShowText->mapTo(m_form.get(), QPoint(10, 10));
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_form.get(), &drop);
+    QVERIFY(drop.isAccepted());
+
+    QTRY_COMPARE(m_form->cbFile->currentText(), first);
+    QCOMPARE(m_form->cbFile->Items(), QStringList{first});
+    QCOMPARE(Received(), (QStringList{"-h", first}));
+}
+
+// ---- Settings and histories --------------------------------------------------------
+
+void TestMainForm::settingsSurviveRestart()
+{
+    const QString out = m_root->path() + QStringLiteral("/out");
+    QVERIFY(Start({QStringLiteral("/f:*.txt"), QStringLiteral("/d:") + out, m_setup}, Expect::SetupInfo));
+    const QPoint pos = m_form->pos();
+    Click(m_form->bbExit);
+    QVERIFY(!m_form->isVisible());
+
+    const QString expected = QStringLiteral("[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n"
+                                            "[Config]\r\nLeft=%1\r\nTop=%2\r\nWidth=671\r\nHeight=461\r\n"
+                                            "Unpacker=%PROGDIR%innounp\r\n\r\n"
+                                            "[Filter]\r\nHistory0=*.txt\r\nHistory1=*.*\r\n\r\n"
+                                            "[Files]\r\nName0=%SETUP%\r\n\r\n"
+                                            "[Directories]\r\nName0=%ROOT%/out\r\n\r\n")
+                                 .arg(pos.x())
+                                 .arg(pos.y());
+    const QByteArray first = ReadBytes(m_iniName);
+    QCOMPARE(first, Utf16File(Placeholders(expected)));
+
+    // The next start shows all of it again and writes the same bytes.
+    m_form.reset();
+    QVERIFY(Start({}, Expect::SetupInfo));
+    QCOMPARE(m_form->pos(), pos);
+    QCOMPARE(m_form->size(), QSize(671, 461));
+    QCOMPARE(m_form->cbFilter->Items(), (QStringList{"*.txt", "*.*"}));
+    QCOMPARE(m_form->cbFilter->currentText(), QStringLiteral("*.txt"));
+    QCOMPARE(m_form->cbFile->Items(), QStringList{m_setup});
+    QCOMPARE(m_form->cbFile->currentText(), m_setup);
+    QCOMPARE(m_form->cbDir->Items(), QStringList{out});
+    QCOMPARE(m_form->cbDir->currentText(), out);
+    QCOMPARE(Received(), (QStringList{"-h", m_setup}));
+    m_form->close();
+    QCOMPARE(ReadBytes(m_iniName), first);
+}
+
+void TestMainForm::storedSettingsAppliedAndKept()
+{
+    const QString kept = m_setupDir + QStringLiteral("kept.exe");
+    QVERIFY(WriteBytes(kept, "MZ"));
+    SeedSettings(QStringLiteral("[Config]\r\nLeft=120\r\nTop=80\r\nWidth=800\r\nHeight=500\r\n"
+                                "Unpacker=%PROGDIR%innounp\r\n\r\n"
+                                "[Files]\r\nName0=%SETUP%\r\nName1=%SETUPDIR%gone.exe\r\nName2=%SETUPDIR%kept.exe\r\n\r\n"
+                                "[Other]\r\nKeep=this\r\n\r\n"));
+    QVERIFY(Start({}, Expect::SetupInfo));
+
+    QCOMPARE(m_form->size(), QSize(800, 500));
+    QCOMPARE(m_form->pos(), QPoint(120, 80));
+    // The vanished file is dropped, the first remaining one selected.
+    QCOMPARE(m_form->cbFile->Items(), (QStringList{m_setup, kept}));
+    QCOMPARE(m_form->cbFile->currentText(), m_setup);
+    QCOMPARE(Received(), (QStringList{"-h", m_setup}));
+    m_form->close();
+
+    // Config rewritten in place, other sections kept, histories at the end,
+    // an empty history leaves no section.
+    QCOMPARE(ReadBytes(m_iniName),
+             Utf16File(Placeholders(QStringLiteral(
+                 "[Config]\r\nLeft=120\r\nTop=80\r\nWidth=800\r\nHeight=500\r\nUnpacker=%PROGDIR%innounp\r\n\r\n"
+                 "[Other]\r\nKeep=this\r\n\r\n"
+                 "[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n"
+                 "[Filter]\r\nHistory0=*.*\r\n\r\n"
+                 "[Files]\r\nName0=%SETUP%\r\nName1=%SETUPDIR%kept.exe\r\n\r\n"))));
+}
+
+void TestMainForm::emptyDirectoryBoxGetsHistoryBack()
+{
+    SeedSettings(QStringLiteral("[Directories]\r\nName0=/first\r\nName1=/second\r\n\r\n"));
+    QVERIFY(Start({}, Expect::FileDialog));
+    QCOMPARE(m_form->cbDir->currentText(), QStringLiteral("/first"));
+    Click(m_form->bbExtract);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+
+    m_form->cbDir->setFocus();
+    QTRY_VERIFY(m_form->cbDir->hasFocus());
+    m_form->cbDir->lineEdit()->selectAll();
+    QTest::keyClick(m_form->cbDir->lineEdit(), Qt::Key_Delete);
+    QCOMPARE(m_form->cbDir->currentText(), QString());
+    m_form->cbFilter->setFocus();
+    QTRY_VERIFY(m_form->cbFilter->hasFocus());
+    QCOMPARE(m_form->cbDir->currentText(), QStringLiteral("/first"));
+    QCOMPARE(m_form->cbDir->Items(), (QStringList{"/first", "/second"}));
+
+    // A typed directory goes to the top of the history when the box is left.
+    m_form->cbDir->setFocus();
+    QTRY_VERIFY(m_form->cbDir->hasFocus());
+    m_form->cbDir->lineEdit()->selectAll();
+    QTest::keyClicks(m_form->cbDir->lineEdit(), QStringLiteral("/third"));
+    m_form->cbFilter->setFocus();
+    QTRY_VERIFY(m_form->cbFilter->hasFocus());
+    QCOMPARE(m_form->cbDir->Items(), (QStringList{"/third", "/first", "/second"}));
+}
+
+void TestMainForm::fileBoxCloseUp()
+{
+    const QString second = m_setupDir + QStringLiteral("second.exe");
+    QVERIFY(WriteBytes(second, "MZ"));
+    SeedSettings(QStringLiteral("[Files]\r\nName0=%SETUP%\r\nName1=%SETUPDIR%second.exe\r\n\r\n"));
+    QVERIFY(Start({}, Expect::SetupInfo));
+
+    // Choosing the second entry moves it to the top and shows its information.
+    m_form->cbFile->showPopup();
+    QAbstractItemView *view = m_form->cbFile->view();
+    QTRY_VERIFY(view->isVisible());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 0)).center());
+    QTRY_COMPARE(Received(), (QStringList{"-h", second}));
+    QCOMPARE(m_form->cbFile->Items(), (QStringList{second, m_setup}));
+    QCOMPARE(m_form->cbFile->currentText(), second);
+
+    // A typed name is no entry: closing the list brings back the most recent one.
+    m_form->cbFile->lineEdit()->selectAll();
+    QTest::keyClicks(m_form->cbFile->lineEdit(), QStringLiteral("typed.exe"));
+    m_form->ConsoleText.clear();
+    m_form->cbFile->showPopup();
+    QTRY_VERIFY(view->isVisible());
+    m_form->cbFile->hidePopup();
+    QTRY_COMPARE(Received(), (QStringList{"-h", second}));
+    QCOMPARE(m_form->cbFile->currentText(), second);
+    QCOMPARE(m_form->cbFile->Items(), (QStringList{second, m_setup}));
+}
+
+void TestMainForm::historyBoxOffersListFromTwoEntries()
+{
+    const QString first = m_setupDir + QStringLiteral("first.exe");
+    const QString second = m_setupDir + QStringLiteral("second.exe");
+    QVERIFY(WriteBytes(first, "MZ"));
+    QVERIFY(WriteBytes(second, "MZ"));
+    QVERIFY(Start({}, Expect::FileDialog));
+    QVERIFY(m_form->cbFile->IsSimpleStyle());
+    QVERIFY(m_form->cbFilter->IsSimpleStyle());
+
+    m_form->DropFiles({first});
+    QVERIFY(m_form->cbFile->IsSimpleStyle());
+    m_form->DropFiles({second});
+    QCOMPARE(m_form->cbFile->count(), 2);
+    QVERIFY(!m_form->cbFile->IsSimpleStyle());
+
+    // The same through the file dialog.
+    QVERIFY(m_form->cbDir->IsSimpleStyle());
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        auto *dialog = qobject_cast<QFileDialog *>(d);
+        QVERIFY(dialog);
+        dialog->selectFile(first);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    Click(m_form->bbFile);
+    QCOMPARE(m_form->cbFile->Items(), (QStringList{first, second}));
+    QVERIFY(!m_form->cbFile->IsSimpleStyle());
+}
+
+void TestMainForm::copyPathOfSetup()
+{
+    const QString setup = m_setupDir + QStringLiteral("setup-1.2.exe");
+    QVERIFY(WriteBytes(setup, "MZ"));
+    SeedSettings(QStringLiteral("[Directories]\r\nName0=/elsewhere\r\n\r\n"));
+    QVERIFY(Start({setup}, Expect::SetupInfo));
+    Click(m_form->bbExtract);
+    Click(m_form->bbCopyPath);
+    QCOMPARE(m_form->cbDir->currentText(), m_setupDir + QStringLiteral("setup-1.2"));
+    QCOMPARE(m_form->cbDir->Items(), (QStringList{m_setupDir + QStringLiteral("setup-1.2"), "/elsewhere"}));
+}
+
+void TestMainForm::missingToolCancelledEndsProgram()
+{
+    QVERIFY(QFile::remove(m_progDir + QStringLiteral("innounp")));
+    QString title;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        title = d->windowTitle();
+        d->reject();
+    });
+    m_form = std::make_unique<TMainForm>(QStringList());
+    m_form->show();
+    QTRY_VERIFY(!m_form->isVisible());
+    QCOMPARE(title, QStringLiteral("Search for \"innounp.exe\""));
+    // Settings are written as at any close, with the default tool path.
+    const QByteArray stored = ReadBytes(m_iniName);
+    QVERIFY(stored.contains(Utf16File(QStringLiteral("Unpacker=") + m_progDir + QStringLiteral("innounp\r\n")).mid(2)));
+}
+
+void TestMainForm::captionAndAboutBox()
+{
+    QVERIFY(Start({}, Expect::FileDialog));
+    QVERIFY(QRegularExpression(QStringLiteral("^Crateview \\(Version \\d+\\.\\d+\\.\\d+\\)$"))
+                .match(m_form->ProgVersName)
+                .hasMatch());
+    QCOMPARE(m_form->windowTitle(), m_form->ProgVersName + QStringLiteral(" - Inspect and unpack InnoSetup files"));
+
+    QString shown;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        shown = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
+        d->accept();
+    });
+    Click(m_form->bbInfo);
+    const QStringList lines = shown.split(u'\n');
+    QVERIFY2(lines.size() == 14, qPrintable(shown));
+    QCOMPARE(lines.at(0), m_form->ProgVersName + QStringLiteral(" - ") + m_form->ProgVersDate);
+    QVERIFY(!m_form->ProgVersDate.isEmpty());
+    QCOMPARE(lines.at(1), QStringLiteral("Inspect and unpack InnoSetup files"));
+    QVERIFY(lines.at(2).startsWith(QLatin1String("Copyright")));
+    QVERIFY(QRegularExpression(QStringLiteral("^E-Mail: \\S+@\\S+$")).match(lines.at(3)).hasMatch());
+    QCOMPARE(lines.at(4), QString());
+    QCOMPARE(lines.at(5),
+             QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
+    QCOMPARE(lines.at(6), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
+    QCOMPARE(lines.at(13), QStringLiteral("\t/o\t: overwrite files"));
+}
+
+void TestMainForm::filterEditedAsList()
+{
+    SeedSettings(QStringLiteral("[Filter]\r\nHistory0=*.*\r\nHistory1=*.txt;*.dll\r\n\r\n"));
+    QVERIFY(Start({}, Expect::FileDialog));
+    TSelectFromListDialog listDialog;
+    m_form->SetDialogs(nullptr, &listDialog);
+    Click(m_form->bbExtract);
+    m_form->cbFilter->lineEdit()->selectAll();
+    QTest::keyClicks(m_form->cbFilter->lineEdit(), QStringLiteral("*.txt;*.dll"));
+
+    // Confirmed unchanged: the entry moves to the top, not in twice.
+    QStringList shown;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        for (int i = 0; i < d->findChild<QListWidget *>(QStringLiteral("lbxStringList"))->count(); ++i)
+            shown << d->findChild<QListWidget *>(QStringLiteral("lbxStringList"))->item(i)->text();
+        d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+    });
+    Click(m_form->bbFilter);
+    QCOMPARE(shown, (QStringList{"*.txt", "*.dll"}));
+    QCOMPARE(m_form->cbFilter->Items(), (QStringList{"*.txt;*.dll", "*.*"}));
+    QCOMPARE(m_form->cbFilter->currentText(), QStringLiteral("*.txt;*.dll"));
+
+    // An added item is joined in; a cancelled edit changes nothing.
+    QStringList confirmed;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        MsgDialogs::setNextHandler([](QDialog *input) {
+            auto *edit = input->findChild<QLineEdit *>(QStringLiteral("TextFeld"));
+            edit->setText(QStringLiteral("*.INI"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        d->findChild<QPushButton *>(QStringLiteral("btnInsert"))->click();
+        auto *list = d->findChild<QListWidget *>(QStringLiteral("lbxStringList"));
+        for (int i = 0; i < list->count(); ++i)
+            confirmed << list->item(i)->text();
+        d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+    });
+    Click(m_form->bbFilter);
+    QCOMPARE(confirmed.size(), 3);
+    QVERIFY(confirmed.contains(QStringLiteral("*.INI")));
+    // The dialog lower-cases its entries when it is confirmed.
+    const QString joined = confirmed.join(u';').toLower();
+    QCOMPARE(m_form->cbFilter->currentText(), joined);
+    QCOMPARE(m_form->cbFilter->Items(), (QStringList{joined, "*.txt;*.dll", "*.*"}));
+
+    MsgDialogs::setNextAnswer(mrCancel);
+    Click(m_form->bbFilter);
+    QCOMPARE(m_form->cbFilter->currentText(), joined);
+    QCOMPARE(m_form->cbFilter->count(), 3);
+}
+
+// ---- Which options the tool takes ---------------------------------------------------
+
+void TestMainForm::newUnpackerFromVersion_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("newUnp");
+
+    QTest::newRow("1.69") << VersionFixtures + "/tool169.exe" << false;
+    QTest::newRow("1.70") << VersionFixtures + "/tool170.exe" << true;
+    QTest::newRow("2.67") << VersionFixtures + "/tool267.exe" << true;
+    QTest::newRow("no version resource") << VersionFixtures + "/noresource.exe" << false;
+    QTest::newRow("built Linux tool") << RealTool << true;
+}
+
+void TestMainForm::newUnpackerFromVersion()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, newUnp);
+    if (!QFileInfo::exists(tool))
+        QSKIP("fixture not built (mingw-w64 missing)");
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + tool + CrLf);
+    QVERIFY(Start({}, Expect::FileDialog));
+    QCOMPARE(m_form->UnpProg, tool);
+    QCOMPARE(m_form->NewUnp, newUnp);
+}
+
+void TestMainForm::chosenToolDecidesNewOptions()
+{
+    const QString tool = VersionFixtures + QStringLiteral("/tool267.exe");
+    if (!QFileInfo::exists(tool))
+        QSKIP("fixture not built (mingw-w64 missing)");
+    QVERIFY(Start({}, Expect::FileDialog));
+    QCOMPARE(m_form->NewUnp, false);
+
+    QString title;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        auto *dialog = qobject_cast<QFileDialog *>(d);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        dialog->selectFile(tool);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    Click(m_form->bbOptions);
+    QCOMPARE(title, QStringLiteral("Search for \"innounp.exe\""));
+    QCOMPARE(m_form->UnpProg, tool);
+    QCOMPARE(m_form->NewUnp, true);
+
+    // A cancelled search keeps the tool.
+    MsgDialogs::setNextAnswer(QDialog::Rejected);
+    Click(m_form->bbOptions);
+    QCOMPARE(m_form->UnpProg, tool);
+    QCOMPARE(m_form->NewUnp, true);
+}
+
+void TestMainForm::settingsWriteErrorAtClose()
+{
+    // A folder where the file should be: reading gives defaults, writing fails.
+    QVERIFY(QDir().mkpath(m_iniName));
+    QVERIFY(Start({}, Expect::FileDialog));
+
+    QStringList errors;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        errors << d->findChild<QLabel *>(QStringLiteral("Message"))->text();
+        d->accept();
+    });
+    Click(m_form->bbExit);
+    QCOMPARE(errors, QStringList{QStringLiteral("Error writing to \"%1\"").arg(m_iniName)});
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(QFileInfo(m_iniName).isDir());
+}
+
+// ---- Output pane -------------------------------------------------------------------
+
+void TestMainForm::SetPaneHeight(int height)
+{
+    for (int i = 0; i < 3 && m_form->pbShowText->height() != height; ++i) {
+        m_form->resize(m_form->width(), m_form->height() + height - m_form->pbShowText->height());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(m_form->pbShowText->height(), height);
+}
+
+void TestMainForm::Fill(const QStringList &entries, bool scrollToEnd)
+{
+    m_form->ConsoleText = entries;
+    m_form->RefreshOutputPane(scrollToEnd);
+}
+
+QImage TestMainForm::GrabPane() const
+{
+    return m_form->pbShowText->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TestMainForm::paneRowsAndScrolling()
+{
+    QVERIFY(Start({}, Expect::FileDialog));
+    QCOMPARE(m_form->LineHeight, 16);
+    Fill({}, false);
+    QVERIFY(m_form->sbVert->isHidden());
+    QVERIFY(m_form->sbHorz->isHidden());
+    QCOMPARE(m_form->TextWdt, 0);
+    SetPaneHeight(180);
+
+    QStringList twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve << QStringLiteral("entry %1").arg(i);
+    Fill(twelve, false);
+    QCOMPARE(m_form->VisibleLines, 11);
+    QVERIFY(m_form->sbVert->isVisible());
+    QCOMPARE(m_form->sbVert->maximum(), 1);
+    QCOMPARE(m_form->pbShowText->height(), 180);
+
+    // Each entry's colour tells which entry a row shows.
+    QStringList hundred;
+    for (int i = 0; i < 100; ++i) {
+        const char digit = i == 0 ? '4' : i == 88 ? '3' : i == 89 ? '1' : i == 99 ? '2' : '0';
+        hundred << QStringLiteral("<%1>HHHH %2").arg(QChar::fromLatin1(digit)).arg(i);
+    }
+    Fill(hundred, true);
+    QCOMPARE(m_form->sbVert->maximum(), 89);
+    QCOMPARE(m_form->sbVert->value(), 89);
+    QImage pane = GrabPane();
+    QVERIFY(RowInks(pane, 0).value(Ink::Red).present());
+    QVERIFY(RowInks(pane, 10).value(Ink::Green).present());
+    for (int row = 0; row <= 11; ++row)
+        QVERIFY(!RowInks(pane, row).value(Ink::Blue).present());
+
+    Click(m_form->bbUp);
+    QCOMPARE(m_form->sbVert->value(), 0);
+    pane = GrabPane();
+    QVERIFY(RowInks(pane, 0).value(Ink::Maroon).present());
+    QVERIFY(!RowInks(pane, 0).value(Ink::Red).present());
+    Click(m_form->bbDown);
+    QCOMPARE(m_form->sbVert->value(), 89);
+
+    Fill(hundred, false);
+    QCOMPARE(m_form->sbVert->value(), 0);
+    QVERIFY(RowInks(GrabPane(), 0).value(Ink::Maroon).present());
+
+    // A taller window shows more rows and keeps the position within range.
+    Fill(hundred, true);
+    SetPaneHeight(180 + 3 * 16);
+    QCOMPARE(m_form->VisibleLines, 14);
+    QCOMPARE(m_form->sbVert->maximum(), 86);
+    QCOMPARE(m_form->sbVert->value(), 86);
+}
+
+void TestMainForm::paneWheel()
+{
+    QVERIFY(Start({}, Expect::FileDialog));
+    Fill({}, false);
+    SetPaneHeight(180);
+    QStringList entries;
+    for (int i = 0; i < 20; ++i)
+        entries << QStringLiteral("entry %1").arg(i);
+    Fill(entries, false);
+    QCOMPARE(m_form->sbVert->maximum(), 9);
+
+    auto wheel = [&](QWidget *target, int delta) {
+        const QPointF local = target->rect().center();
+        QWheelEvent event(local, target->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    };
+
+    // One entry per event, whatever the delta.
+    QVERIFY(wheel(m_form->pbShowText, -360));
+    QCOMPARE(m_form->sbVert->value(), 1);
+    QVERIFY(wheel(m_form->pbShowText, 120));
+    QCOMPARE(m_form->sbVert->value(), 0);
+    QVERIFY(wheel(m_form->pbShowText, 120));
+    QCOMPARE(m_form->sbVert->value(), 0);
+    // Outside the pane: unchanged and unhandled.
+    QVERIFY(!wheel(m_form->pnTop, -120));
+    QCOMPARE(m_form->sbVert->value(), 0);
+    // At the end the event is still handled.
+    Click(m_form->bbDown);
+    QVERIFY(wheel(m_form->pbShowText, -120));
+    QCOMPARE(m_form->sbVert->value(), 9);
+    // Without a vertical bar nothing moves.
+    Fill(entries.mid(0, 3), false);
+    QVERIFY(m_form->sbVert->isHidden());
+    QVERIFY(!wheel(m_form->pbShowText, -120));
+    QCOMPARE(m_form->sbVert->value(), 0);
+}
+
+void TestMainForm::paneColours()
+{
+    QVERIFY(Start({}, Expect::FileDialog));
+    Fill({}, false);
+    SetPaneHeight(180);
+
+    Fill({QStringLiteral("<0>Name:<2>value"), QStringLiteral("plain after green")}, false);
+    QImage pane = GrabPane();
+    const auto row0 = RowInks(pane, 0);
+    QVERIFY(row0.value(Ink::Black).present());
+    QVERIFY(row0.value(Ink::Green).present());
+    // Name: in black, directly followed by value in green.
+    QVERIFY(row0.value(Ink::Black).last < row0.value(Ink::Green).first);
+    QVERIFY(row0.value(Ink::Green).first - row0.value(Ink::Black).last < 16);
+    // Drawn from the left margin of 5 pixels.
+    QVERIFY(row0.value(Ink::Black).first >= 5 && row0.value(Ink::Black).first <= 8);
+    // The colour carries over into the next row within one repaint.
+    const auto row1 = RowInks(pane, 1);
+    QVERIFY(row1.value(Ink::Green).present());
+    QVERIFY(!row1.value(Ink::Black).present());
+
+    // Every repaint starts again in the window text colour.
+    Fill({QStringLiteral("plain first"), QStringLiteral("<2>green")}, false);
+    pane = GrabPane();
+    QVERIFY(RowInks(pane, 0).value(Ink::Black).present());
+    QVERIFY(!RowInks(pane, 0).value(Ink::Green).present());
+    // The right-most column and the bottom row are left unpainted by the fill;
+    // everything else outside the text is white.
+    QCOMPARE(pane.pixel(pane.width() - 2, pane.height() - 2), qRgb(255, 255, 255));
+}
+
+void TestMainForm::hiddenMarkersJoinWords_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("digit 5") << "<3>AAA<5>BBB";
+    QTest::newRow("letter") << "<3>AAA<x>BBB";
+    QTest::newRow("'>' three positions after '<'") << "<3>AAA<ab>BBB";
+    QTest::newRow("lone '<'") << "<3>AAA<BBB";
+}
+
+void TestMainForm::hiddenMarkersJoinWords()
+{
+    QFETCH(QString, entry);
+    QVERIFY(Start({}, Expect::FileDialog));
+    // The same two pieces, split by a marker that is no colour change.
+    Fill({entry, QStringLiteral("<3>AAA<3>BBB")}, false);
+    const QImage pane = GrabPane();
+    QVERIFY(RowInks(pane, 0).value(Ink::Blue).present());
+    QCOMPARE(RowImage(pane, 0), RowImage(pane, 1));
+}
+
+void TestMainForm::copyOutputToClipboard()
+{
+    // A real setup gives marked version entries before the listing.
+    const QString setup = m_setupDir + QStringLiteral("basic setup.exe");
+    QVERIFY(QFile::copy(ToolData + QStringLiteral("/basic-5.5.9.exe"), setup));
+    QVERIFY(Start({setup}, Expect::SetupInfo));
+    Click(m_form->bbList);
+    QVERIFY(m_form->ConsoleText.first().startsWith(QLatin1String("<0>")));
+    QCOMPARE(Received(), (QStringList{"-b", "-v", "-h", setup}));
+
+    // What is shown is not what the box holds at the time of copying.
+    m_form->cbFile->setEditText(QStringLiteral("typed name.exe"));
+    Click(m_form->bbCopyResult);
+    QString expected = QStringLiteral("Filename: typed name.exe\r\n\r\n");
+    for (QString entry : m_form->ConsoleText)
+        expected += entry.remove(QRegularExpression(QStringLiteral("<[0-9]>"))) + CrLf;
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QVERIFY(expected.contains(QLatin1String("Fixture Basic App Setup\r\n")));
+    QVERIFY(expected.endsWith(setup + QStringLiteral("\r\n\r\n")));
+}
+
+// ---- The real tool ----------------------------------------------------------------------
+
+void TestMainForm::realToolListsAndExtracts()
+{
+    QFile manifestFile(ToolData + QStringLiteral("/basic.json"));
+    QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+    const QJsonArray files = QJsonDocument::fromJson(manifestFile.readAll()).object().value("files").toArray();
+    QVERIFY(files.size() > 3);
+
+    const QString setup = m_setupDir + QStringLiteral("basic setup.exe");
+    QVERIFY(QFile::copy(ToolData + QStringLiteral("/basic-5.5.9.exe"), setup));
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + RealTool + CrLf);
+    QVERIFY(Start({setup}, Expect::SetupInfo));
+    QVERIFY(m_form->NewUnp);
+
+    Click(m_form->bbList);
+    const QString listing = m_form->ConsoleText.join(u'\n');
+    for (const QJsonValue &file : files) {
+        const QString installPath = file.toObject().value("install_path").toString();
+        QVERIFY2(listing.contains(installPath), qPrintable(installPath + QStringLiteral(" not in\n") + listing));
+    }
+
+    const QString out = m_root->path() + QStringLiteral("/extracted files");
+    Click(m_form->bbExtract);
+    m_form->cbDir->setEditText(out);
+    Click(m_form->bbStart);
+    QStringList want, got;
+    for (const QJsonValue &value : files) {
+        const QJsonObject file = value.toObject();
+        want << file.value("install_path").toString().replace(u'\\', u'/') + u' '
+                + file.value("sha256").toString();
+    }
+    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        got << QDir(out).relativeFilePath(path) + u' ' + Sha256Of(path);
+    }
+    want.sort();
+    got.sort();
+    QCOMPARE(got, want);
+    // The output ends scrolled to its last entries.
+    QCOMPARE(m_form->sbVert->value(), m_form->sbVert->maximum());
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
