@@ -91,7 +91,6 @@ public:
         , m_form(form)
     {
         setCursor(Qt::ArrowCursor);
-        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
