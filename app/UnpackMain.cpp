@@ -50,6 +50,14 @@
 namespace {
 
 constexpr int HistoryMax = 20;
+
+// Components carry their designed names, so tests and translations find them.
+template <typename Widget>
+Widget *Named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
 constexpr int DesignWidth = 671;
 
 const QColor OutputColors[] = {
@@ -175,16 +183,25 @@ void THistoryComboBox::hidePopup()
     QMetaObject::invokeMethod(this, &THistoryComboBox::CloseUp, Qt::QueuedConnection);
 }
 
+void THistoryComboBox::PushToTop(const QString &text, int maxCount)
+{
+    QStringList items = Items();
+    AddToHistory(items, text, maxCount);
+    SetItems(items);
+}
+
+void THistoryComboBox::SelectFirst()
+{
+    if (count() > 0) {
+        setCurrentIndex(0);
+        setEditText(itemText(0));
+    }
+}
+
 void AddToHistory(THistoryComboBox *box, const QString &text)
 {
-    QStringList items = box->Items();
-    AddToHistory(items, text, box->DropDownCount());
-    box->SetItems(items);
-    if (!items.isEmpty()) {
-        box->setCurrentIndex(0);
-        box->setEditText(items.first());
-    }
-    box->SetSimpleStyle(items.size() <= 1);
+    box->PushToTop(text, box->DropDownCount());
+    box->SelectFirst();
 }
 
 namespace {
@@ -201,13 +218,8 @@ int SelectedIndex(const QComboBox *box)
 void CloseUpHistory(THistoryComboBox *box)
 {
     const int index = SelectedIndex(box);
-    QStringList items = box->Items();
-    AddToHistory(items, index >= 0 ? items.at(index) : QString(), HistoryMax);
-    box->SetItems(items);
-    if (!items.isEmpty()) {
-        box->setCurrentIndex(0);
-        box->setEditText(items.first());
-    }
+    box->PushToTop(index >= 0 ? box->itemText(index) : QString(), HistoryMax);
+    box->SelectFirst();
 }
 
 } // namespace
@@ -290,24 +302,19 @@ void TMainForm::CreateComponents()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    pnTop = new QWidget(this);
-    pnTop->setObjectName(QStringLiteral("pnTop"));
+    pnTop = Named(new QWidget(this), "pnTop");
     pnTop->setFixedHeight(146);
-    pnExtract = new QWidget(this);
-    pnExtract->setObjectName(QStringLiteral("pnExtract"));
+    pnExtract = Named(new QWidget(this), "pnExtract");
     pnExtract->setFixedHeight(115);
-    pnBottom = new QWidget(this);
-    pnBottom->setObjectName(QStringLiteral("pnBottom"));
+    pnBottom = Named(new QWidget(this), "pnBottom");
     layout->addWidget(pnTop);
     layout->addWidget(pnExtract);
     layout->addWidget(pnBottom, 1);
 
     // Upper panel
-    Label2 = new QLabel(_("InnoSetup archive:"), pnTop);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = Named(new QLabel(_("InnoSetup archive:"), pnTop), "Label2");
     Place(Label2, 10, 10, 200, 14, TAnchors::None);
-    cbFile = new THistoryComboBox(pnTop);
-    cbFile->setObjectName(QStringLiteral("cbFile"));
+    cbFile = Named(new THistoryComboBox(pnTop), "cbFile");
     Place(cbFile, 10, 25, 616, 21, TAnchors::Stretch);
     bbFile = MakeButton(pnTop, "bbFile", QStringLiteral("open-setup"), QString(), _("Select InnoSetup archive"));
     Place(bbFile, 630, 15, 36, 34, TAnchors::Right);
@@ -330,19 +337,15 @@ void TMainForm::CreateComponents()
     Place(bbInfo, 630, 60, 36, 36, TAnchors::Right);
     bbExit = MakeButton(pnTop, "bbExit", QStringLiteral("quit"), QString(), _("Quit program"));
     Place(bbExit, 630, 100, 36, 36, TAnchors::Right);
-    cxEmbedded = new QCheckBox(_("Process embedded files"), pnTop);
-    cxEmbedded->setObjectName(QStringLiteral("cxEmbedded"));
+    cxEmbedded = Named(new QCheckBox(_("Process embedded files"), pnTop), "cxEmbedded");
     Place(cxEmbedded, 10, 60, 281, 17, TAnchors::Stretch);
-    cxEncrypted = new QCheckBox(_("InnoSetup archive is encrypted"), pnTop);
-    cxEncrypted->setObjectName(QStringLiteral("cxEncrypted"));
+    cxEncrypted = Named(new QCheckBox(_("InnoSetup archive is encrypted"), pnTop), "cxEncrypted");
     Place(cxEncrypted, 10, 80, 281, 17, TAnchors::Stretch);
-    laPassword = new QLabel(_("Password:"), pnTop);
-    laPassword->setObjectName(QStringLiteral("laPassword"));
+    laPassword = Named(new QLabel(_("Password:"), pnTop), "laPassword");
     // The label sits left of the field; a longer (translated) label pushes the field right.
     const int labelWidth = laPassword->sizeHint().width();
     Place(laPassword, 10, 118, labelWidth, 14, TAnchors::None);
-    edPassword = new QLineEdit(pnTop);
-    edPassword->setObjectName(QStringLiteral("edPassword"));
+    edPassword = Named(new QLineEdit(pnTop), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
     laPassword->setBuddy(edPassword);
     Place(edPassword, qMax(60, 10 + labelWidth + 4), 115, 121, 21, TAnchors::None);
@@ -351,11 +354,9 @@ void TMainForm::CreateComponents()
     Place(bbSetupInfo, 300, 60, 36, 36, TAnchors::Right);
 
     // Extraction panel
-    Label1 = new QLabel(_("Extract to directory:"), pnExtract);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = Named(new QLabel(_("Extract to directory:"), pnExtract), "Label1");
     Place(Label1, 10, 0, 200, 14, TAnchors::None);
-    cbDir = new THistoryComboBox(pnExtract);
-    cbDir->setObjectName(QStringLiteral("cbDir"));
+    cbDir = Named(new THistoryComboBox(pnExtract), "cbDir");
     cbDir->setToolTip(_("Extract files to this directory"));
     Place(cbDir, 10, 15, 596, 21, TAnchors::Stretch);
     bbDir = MakeButton(pnExtract, "bbDir", QStringLiteral("select-dir"), QString(),
@@ -367,20 +368,15 @@ void TMainForm::CreateComponents()
     bbStart = MakeButton(pnExtract, "bbStart", QStringLiteral("start"), _("Extract"), _("Start extraction"));
     bbStart->setIconSize(QSize(28, 28));
     Place(bbStart, 560, 55, 106, 51, TAnchors::Right);
-    cxStrip = new QCheckBox(_("Without paths"), pnExtract);
-    cxStrip->setObjectName(QStringLiteral("cxStrip"));
+    cxStrip = Named(new QCheckBox(_("Without paths"), pnExtract), "cxStrip");
     Place(cxStrip, 65, 90, 131, 17, TAnchors::None);
-    cxDupl = new QCheckBox(_("Process duplicate files"), pnExtract);
-    cxDupl->setObjectName(QStringLiteral("cxDupl"));
+    cxDupl = Named(new QCheckBox(_("Process duplicate files"), pnExtract), "cxDupl");
     Place(cxDupl, 205, 90, 171, 17, TAnchors::None);
-    cxOverwrite = new QCheckBox(_("Overwrite files"), pnExtract);
-    cxOverwrite->setObjectName(QStringLiteral("cxOverwrite"));
+    cxOverwrite = Named(new QCheckBox(_("Overwrite files"), pnExtract), "cxOverwrite");
     Place(cxOverwrite, 385, 90, 161, 17, TAnchors::None);
-    Label3 = new QLabel(_("File filter:"), pnExtract);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = Named(new QLabel(_("File filter:"), pnExtract), "Label3");
     Place(Label3, 10, 45, 200, 14, TAnchors::None);
-    cbFilter = new THistoryComboBox(pnExtract);
-    cbFilter->setObjectName(QStringLiteral("cbFilter"));
+    cbFilter = Named(new THistoryComboBox(pnExtract), "cbFilter");
     Place(cbFilter, 10, 60, 476, 21, TAnchors::Stretch);
     bbScript = MakeButton(pnExtract, "bbScript", QStringLiteral("script"), QString(), _("Filter for install script"));
     Place(bbScript, 490, 55, 31, 31, TAnchors::Right);
@@ -395,8 +391,7 @@ void TMainForm::CreateComponents()
     frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     paShowText = frame;
     paShowText->setObjectName(QStringLiteral("paShowText"));
-    pnTools = new QWidget(pnBottom);
-    pnTools->setObjectName(QStringLiteral("pnTools"));
+    pnTools = Named(new QWidget(pnBottom), "pnTools");
     pnTools->setFixedWidth(36);
     bottom->addWidget(paShowText, 1);
     bottom->addWidget(pnTools);
@@ -417,10 +412,8 @@ void TMainForm::CreateComponents()
     FPaneFont.setPixelSize(13);
     FPaneFont.setBold(true);
     pbShowText->setFont(FPaneFont);
-    sbVert = new QScrollBar(Qt::Vertical, paShowText);
-    sbVert->setObjectName(QStringLiteral("sbVert"));
-    sbHorz = new QScrollBar(Qt::Horizontal, paShowText);
-    sbHorz->setObjectName(QStringLiteral("sbHorz"));
+    sbVert = Named(new QScrollBar(Qt::Vertical, paShowText), "sbVert");
+    sbHorz = Named(new QScrollBar(Qt::Horizontal, paShowText), "sbHorz");
     for (QScrollBar *bar : {sbVert, sbHorz}) {
         bar->setRange(0, 100);
         bar->setSingleStep(1);
@@ -670,9 +663,7 @@ void TMainForm::bbFileClick()
                                            _("Programs|*.exe|All files|*.*"), 0);
     if (chosen.isEmpty())
         return;
-    QStringList items = cbFile->Items();
-    AddToHistory(items, chosen.first(), HistoryMax);
-    cbFile->SetItems(items);
+    cbFile->PushToTop(chosen.first(), HistoryMax);
     cbFile->setEditText(chosen.first());
     bbSetupInfoClick();
 }
@@ -695,13 +686,8 @@ void TMainForm::cbDirCloseUp()
 
 void TMainForm::cbDirExit()
 {
-    QStringList items = cbDir->Items();
-    AddToHistory(items, cbDir->currentText(), HistoryMax);
-    cbDir->SetItems(items);
-    if (!items.isEmpty()) {
-        cbDir->setCurrentIndex(0);
-        cbDir->setEditText(items.first());
-    }
+    cbDir->PushToTop(cbDir->currentText(), HistoryMax);
+    cbDir->SelectFirst();
 }
 
 void TMainForm::bbCopyPathClick()
@@ -718,9 +704,7 @@ void TMainForm::bbDirClick()
         dir = ExtractFilePath(cbFile->currentText());
     if (!FDirDialog->Execute(_("Select directory for extracted files"), true, true, false, UserPath, dir))
         return;
-    QStringList items = cbDir->Items();
-    AddToHistory(items, dir, HistoryMax);
-    cbDir->SetItems(items);
+    cbDir->PushToTop(dir, HistoryMax);
     cbDir->setEditText(dir);
 }
 
@@ -737,9 +721,7 @@ void TMainForm::bbFilterClick()
         return;
     const QString joined = WriteDelimitedText(list, u';', false);
     cbFilter->setEditText(joined);
-    QStringList items = cbFilter->Items();
-    AddToHistory(items, joined, HistoryMax);
-    cbFilter->SetItems(items);
+    cbFilter->PushToTop(joined, HistoryMax);
 }
 
 QString TMainForm::AboutText() const
@@ -783,9 +765,7 @@ void TMainForm::DropFiles(const QStringList &fileNames)
         ErrorDialog(CenterPos, _("This application only allows dropping of exe files!"));
         return;
     }
-    QStringList items = cbFile->Items();
-    AddToHistory(items, name, HistoryMax);
-    cbFile->SetItems(items);
+    cbFile->PushToTop(name, HistoryMax);
     cbFile->setEditText(name);
     raise();
     activateWindow();

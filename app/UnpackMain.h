@@ -27,6 +27,10 @@ public:
     int DropDownCount() const { return maxVisibleItems(); }
     QStringList Items() const;
     void SetItems(const QStringList &items);
+    // The list form of the history on the box's items; the edit text stays.
+    void PushToTop(const QString &text, int maxCount);
+    // Entry 0 selected, which puts its text into the edit field.
+    void SelectFirst();
     bool IsSimpleStyle() const { return FSimple; }
     void SetSimpleStyle(bool simple);
     void showPopup() override;
