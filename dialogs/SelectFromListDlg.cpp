@@ -278,17 +278,23 @@ bool TSelectFromListDialog::Confirmed(const QWidget *button, const QString &ques
     return FNoConfirm || ConfirmDialog(PosBelowButton(button), question, mbYes);
 }
 
-void TSelectFromListDialog::btnInsertClick()
+bool TSelectFromListDialog::AskEntry(const QWidget *button, const char *caption, QString &text)
 {
-    QString text;
-    if (!ShowInputStringDialog(PosBelowButton(btnInsert), DGettext(DialogsDomain, N_("Add item")),
-                               lbDesc->text(), text))
-        return;
+    if (!ShowInputStringDialog(PosBelowButton(button), DGettext(DialogsDomain, caption), lbDesc->text(), text))
+        return false;
     if (FCheckEntry && !FCheckEntry(text)) {
         ErrorDialog(CursorPos(),
                     TryFormat(DGettext(DialogsDomain, N_("Invalid entry: \"%s\"")), {text}));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TSelectFromListDialog::btnInsertClick()
+{
+    QString text;
+    if (!AskEntry(btnInsert, N_("Add item"), text))
+        return;
     lbxStringList->addItem(text);
     lbxStringList->clearSelection();
     lbxStringList->setCurrentRow(lbxStringList->count() - 1);
@@ -325,14 +331,8 @@ void TSelectFromListDialog::btnEditClick()
     if (!item || !item->isSelected())
         return;
     QString text = item->text();
-    if (!ShowInputStringDialog(PosBelowButton(btnEdit), DGettext(DialogsDomain, N_("Edit item")),
-                               lbDesc->text(), text))
+    if (!AskEntry(btnEdit, N_("Edit item"), text))
         return;
-    if (FCheckEntry && !FCheckEntry(text)) {
-        ErrorDialog(CursorPos(),
-                    TryFormat(DGettext(DialogsDomain, N_("Invalid entry: \"%s\"")), {text}));
-        return;
-    }
     item->setText(text);
 }
 

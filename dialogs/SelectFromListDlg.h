@@ -68,6 +68,8 @@ private:
     void lbxStringListDoubleClick();
     QPoint PosBelowButton(const QWidget *button) const;
     bool Confirmed(const QWidget *button, const QString &question) const;
+    // Asks for an entry below `button`; false when cancelled or rejected.
+    bool AskEntry(const QWidget *button, const char *caption, QString &text);
     void SwapEntries(int a, int b);
     void LayoutPanels();
 
