@@ -460,6 +460,28 @@ void TMainForm::CreateComponents()
     connect(sbHorz, &QScrollBar::valueChanged, this, &TMainForm::FormResize);
 }
 
+CommandLineState TMainForm::ControlState() const
+{
+    CommandLineState state;
+    state.embedded = cxEmbedded->isChecked();
+    state.strip = cxStrip->isChecked();
+    state.dupl = cxDupl->isChecked();
+    state.overwrite = cxOverwrite->isChecked();
+    state.encrypted = cxEncrypted->isChecked();
+    state.password = edPassword->text();
+    return state;
+}
+
+void TMainForm::SetControlState(const CommandLineState &state)
+{
+    cxEmbedded->setChecked(state.embedded);
+    cxStrip->setChecked(state.strip);
+    cxDupl->setChecked(state.dupl);
+    cxOverwrite->setChecked(state.overwrite);
+    edPassword->setText(state.password);
+    cxEncrypted->setChecked(state.encrypted);
+}
+
 void TMainForm::FormCreate(const QStringList &args)
 {
     setAcceptDrops(true);
@@ -470,14 +492,9 @@ void TMainForm::FormCreate(const QStringList &args)
     ProgVersDate = info.Date;
 
     // First pass: options, and what goes to the top of the histories.
-    CommandLineState first;
+    CommandLineState first = ControlState();
     ApplyFirstPass(args, first, SlashStartsPaths(), IsExistingFile);
-    cxEmbedded->setChecked(first.embedded);
-    cxStrip->setChecked(first.strip);
-    cxDupl->setChecked(first.dupl);
-    cxOverwrite->setChecked(first.overwrite);
-    edPassword->setText(first.password);
-    cxEncrypted->setChecked(first.encrypted);
+    SetControlState(first);
 
     IniName = SettingsFileName(first.portable, AppPath, IsUsbDrive(ProgramDir()), ProgramDir(),
                                ProgramBaseName());
@@ -515,20 +532,9 @@ void TMainForm::FormCreate(const QStringList &args)
     setWindowTitle(ProgVersName + QStringLiteral(" - ") + _("Inspect and unpack InnoSetup files"));
 
     // Second pass: what the command line says wins over the stored values.
-    CommandLineState second;
-    second.embedded = cxEmbedded->isChecked();
-    second.strip = cxStrip->isChecked();
-    second.dupl = cxDupl->isChecked();
-    second.overwrite = cxOverwrite->isChecked();
-    second.encrypted = cxEncrypted->isChecked();
-    second.password = edPassword->text();
+    CommandLineState second = ControlState();
     ApplySecondPass(args, second, SlashStartsPaths(), IsExistingFile);
-    cxEmbedded->setChecked(second.embedded);
-    cxStrip->setChecked(second.strip);
-    cxDupl->setChecked(second.dupl);
-    cxOverwrite->setChecked(second.overwrite);
-    edPassword->setText(second.password);
-    cxEncrypted->setChecked(second.encrypted);
+    SetControlState(second);
     cxEncryptedClick();
     if (second.setupFile)
         cbFile->setEditText(*second.setupFile);

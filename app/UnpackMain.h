@@ -3,6 +3,7 @@
 // that shows what the unpack tool printed.
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/OutputPaneModel.h"
 #include "driver/CommandLines.h"
 
@@ -167,6 +168,9 @@ private:
     void SyncBarsFromPane();
     int MeasureWidest() const;
     TActionInput ActionInput() const;
+    // The check boxes and the password, as the command-line passes see them.
+    CommandLineState ControlState() const;
+    void SetControlState(const CommandLineState &state);
     void Run(TUnpackAction action);
     QStringList ChooseFiles(const QString &title, const QString &startDir, const QString &fileName,
                             const QString &filter, int filterIndex);

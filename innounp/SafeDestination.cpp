@@ -1,5 +1,7 @@
 #include "SafeDestination.h"
 
+#include "util/FileCopy.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -29,32 +31,6 @@ public:
 private:
     int m_fd;
 };
-
-bool CopyContents(int from, int to, QString *reason)
-{
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got == 0)
-            return true;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            *reason = ErrnoText(errno);
-            return false;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(to, buffer + done, size_t(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                *reason = ErrnoText(errno);
-                return false;
-            }
-            done += put;
-        }
-    }
-}
 
 } // namespace
 
@@ -210,9 +186,9 @@ SafeDestination::Outcome SafeDestination::place(const QStringList &components, c
         *reason = ErrnoText(errno);
         return Failed;
     }
-    if (!CopyContents(in.get(), out.get(), reason) || ::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0) {
-        if (reason->isEmpty())
-            *reason = ErrnoText(errno);
+    const int copyError = CopyFileData(in.get(), out.get());
+    if (copyError || ::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0) {
+        *reason = ErrnoText(copyError ? copyError : errno);
         ::unlinkat(dirFd, temp.constData(), 0);
         return Failed;
     }

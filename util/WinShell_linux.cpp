@@ -2,6 +2,7 @@
 // operations done with the *at() calls so that no symbolic link is followed
 // out of the tree being deleted or copied.
 #include "util/WinShell.h"
+#include "util/FileCopy.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -87,7 +88,7 @@ struct Run {
         if (error == 0)
             error = win32Error;
     }
-    void failErrno() { fail(errorFromErrno(errno)); }
+    void failErrno(int error = errno) { fail(errorFromErrno(error)); }
     bool stopped() const { return earlyFailure && error != 0; }
 };
 
@@ -172,30 +173,6 @@ void removeAt(int parentFd, const char *name, dev_t parentDev, Run &run)
         run.failErrno();
 }
 
-bool copyFileData(int from, int to)
-{
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(from, buf, sizeof buf);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, buf + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            done += w;
-        }
-    }
-}
-
 void copyAt(int srcParent, const char *srcName, int dstParent, const char *dstName, Run &run)
 {
     struct stat st;
@@ -229,8 +206,8 @@ void copyAt(int srcParent, const char *srcName, int dstParent, const char *dstNa
                         mode | S_IWUSR));
         if (!out.valid())
             return run.failErrno();
-        if (!copyFileData(in.get(), out.get()))
-            return run.failErrno();
+        if (const int error = CopyFileData(in.get(), out.get()))
+            return run.failErrno(error);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ::futimens(out.get(), times);
         ::fchmod(out.get(), mode);
