@@ -1,0 +1,16 @@
+// Text as the installer stores it, turned into UTF-8 for everything above.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace inno {
+
+// UTF-16LE bytes (an even count) to UTF-8; unpaired surrogates become U+FFFD.
+std::string Utf16LeToUtf8(std::string_view bytes);
+// Windows-1252 bytes (what ANSI installers hold in practice) to UTF-8.
+std::string Windows1252ToUtf8(std::string_view bytes);
+// UTF-8 to UTF-16LE bytes (passwords are hashed in that form).
+std::string Utf8ToUtf16Le(std::string_view text);
+
+} // namespace inno
