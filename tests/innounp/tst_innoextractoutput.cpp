@@ -1,5 +1,5 @@
-#include "InnoextractOutput.h"
-#include "SetupSignature.h"
+#include "engines/innoextract/InnoextractOutput.h"
+#include "engines/SetupSignature.h"
 
 #include <QTemporaryFile>
 #include <QtTest>

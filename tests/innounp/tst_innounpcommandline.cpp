@@ -1,5 +1,5 @@
-#include "CommandLine.h"
-#include "FileMasks.h"
+#include "tool/CommandLine.h"
+#include "tool/FileMasks.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "Placement.h"
-#include "SafeDestination.h"
+#include "placement/Placement.h"
+#include "placement/SafeDestination.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

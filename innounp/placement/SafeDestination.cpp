@@ -1,4 +1,4 @@
-#include "SafeDestination.h"
+#include "placement/SafeDestination.h"
 
 #include "util/FileCopy.h"
 

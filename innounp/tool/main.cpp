@@ -1,7 +1,7 @@
 // innounp for Linux: the innounp-style command line on the innoextract engine.
-#include "CommandLine.h"
-#include "InnoextractEngine.h"
-#include "ToolRun.h"
+#include "tool/CommandLine.h"
+#include "engines/innoextract/InnoextractEngine.h"
+#include "tool/ToolRun.h"
 
 #include <QCoreApplication>
 

@@ -2,7 +2,7 @@
 // vector. Its errors and warnings are collected for the tool to pass on.
 #pragma once
 
-#include "UnpackEngine.h"
+#include "engines/UnpackEngine.h"
 
 #include <QHash>
 #include <QProcess>

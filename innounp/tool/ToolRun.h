@@ -2,7 +2,7 @@
 // extracted files, and every line the user sees.
 #pragma once
 
-#include "CommandLine.h"
+#include "tool/CommandLine.h"
 
 #include <QStringList>
 

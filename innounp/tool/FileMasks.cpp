@@ -1,4 +1,4 @@
-#include "FileMasks.h"
+#include "tool/FileMasks.h"
 
 namespace {
 

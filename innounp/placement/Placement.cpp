@@ -1,4 +1,4 @@
-#include "Placement.h"
+#include "placement/Placement.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "InnoextractEngine.h"
+#include "engines/innoextract/InnoextractEngine.h"
 
-#include "InnoextractOutput.h"
+#include "engines/innoextract/InnoextractOutput.h"
 
 #include <QDir>
 #include <QFileInfo>

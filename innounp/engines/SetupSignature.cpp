@@ -1,4 +1,4 @@
-#include "SetupSignature.h"
+#include "engines/SetupSignature.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
-#include "ToolRun.h"
+#include "tool/ToolRun.h"
 
-#include "FileMasks.h"
-#include "InnoextractOutput.h"
-#include "Placement.h"
-#include "SafeDestination.h"
-#include "SetupSignature.h"
-#include "UnpackEngine.h"
+#include "tool/FileMasks.h"
+#include "engines/innoextract/InnoextractOutput.h"
+#include "placement/Placement.h"
+#include "placement/SafeDestination.h"
+#include "engines/SetupSignature.h"
+#include "engines/UnpackEngine.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "InnoextractOutput.h"
+#include "engines/innoextract/InnoextractOutput.h"
 
 #include <QRegularExpression>
 
