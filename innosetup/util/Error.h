@@ -16,6 +16,7 @@ enum class ErrorKind {
     NeedPassword,  // encrypted headers or files and no password given
     WrongPassword,
     Io,            // the operating system refused a read
+    Cancelled,     // the caller asked to stop
 };
 
 class FormatError : public std::runtime_error {

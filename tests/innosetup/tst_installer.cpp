@@ -1,0 +1,222 @@
+// Reads every fixture installer with the format library and checks what it
+// holds against the manifests: names, sizes and the bytes of every file.
+#include "Installer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+const QString SharedDir = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+
+// Hashes what the reader hands out, per location.
+class HashingSink : public inno::Installer::Sink {
+public:
+    QHash<int, QByteArray> digests;
+    QHash<int, QString> errors;
+    void begin(int) override { m_hash.reset(); }
+    void write(const uint8_t *data, size_t size) override
+    {
+        m_hash.addData(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+    }
+    void end(int location, const std::string &error) override
+    {
+        if (!error.empty())
+            errors.insert(location, QString::fromStdString(error));
+        else
+            digests.insert(location, m_hash.result().toHex());
+    }
+
+private:
+    QCryptographicHash m_hash { QCryptographicHash::Sha256 };
+};
+
+// "install path <tab> size <tab> sha256" lines, sorted: a multiset to compare.
+QStringList ManifestRows(const QString &script)
+{
+    QFile file(SharedDir + QStringLiteral("/manifest/%1.json").arg(script));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList rows;
+    const QJsonArray files = QJsonDocument::fromJson(file.readAll()).object().value("files").toArray();
+    for (const QJsonValue &value : files) {
+        const QJsonObject o = value.toObject();
+        rows.append(o.value("install_path").toString() + '\t' + QString::number(o.value("size").toInteger()) + '\t'
+            + o.value("sha256").toString());
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList TsvRows(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList rows;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (line.startsWith('#'))
+            continue;
+        const QStringList f = line.split('\t');
+        if (f.size() >= 8)
+            rows.append(f[0] + '\t' + f[5] + '\t' + f[7]);
+    }
+    rows.sort();
+    return rows;
+}
+
+struct Extracted {
+    QStringList rows;
+    QStringList errors;
+};
+
+Extracted ReadAll(const inno::Installer &installer)
+{
+    const inno::SetupData &data = installer.data();
+    std::vector<int> locations;
+    for (const inno::FileEntry &file : data.files) {
+        if (file.locationEntry >= 0)
+            locations.push_back(file.locationEntry);
+    }
+    HashingSink sink;
+    installer.extract(locations, sink);
+    Extracted result;
+    for (const inno::FileEntry &file : data.files) {
+        if (file.fileType == inno::FileType::UninstExe || file.locationEntry < 0)
+            continue;
+        const int l = file.locationEntry;
+        if (sink.errors.contains(l))
+            result.errors.append(QString::fromStdString(file.destName) + ": " + sink.errors.value(l));
+        result.rows.append(QString::fromStdString(file.destName) + '\t'
+            + QString::number(data.locations[size_t(l)].originalSize) + '\t' + sink.digests.value(l));
+    }
+    result.rows.sort();
+    return result;
+}
+
+} // namespace
+
+class TestInstaller : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fixtures_data();
+    void fixtures();
+    void publicInstallers_data();
+    void publicInstallers();
+    void passwords_data();
+    void passwords();
+};
+
+void TestInstaller::fixtures_data()
+{
+    QTest::addColumn<QString>("installer");
+    QTest::addColumn<QString>("script");
+    if (!QDir(SharedDir).exists())
+        QSKIP("the shared fixtures are not beside the project");
+    const QStringList versions = QDir(SharedDir).entryList({ QStringLiteral("[5-9].*") }, QDir::Dirs);
+    for (const QString &version : versions) {
+        const QStringList exes = QDir(SharedDir + '/' + version).entryList({ QStringLiteral("*.exe") }, QDir::Files);
+        for (const QString &exe : exes) {
+            const QString script = exe.section('-', 0, 0);
+            QTest::newRow(qPrintable(exe)) << SharedDir + '/' + version + '/' + exe << script;
+        }
+    }
+}
+
+void TestInstaller::fixtures()
+{
+    QFETCH(QString, installer);
+    QFETCH(QString, script);
+    inno::OpenOptions options;
+    if (script == QLatin1String("encrypted") || script == QLatin1String("passwordonly")) {
+        options.hasPassword = true;
+        options.password = "Secret123";
+    }
+    std::unique_ptr<inno::Installer> setup;
+    try {
+        setup = inno::Installer::open(QFile::encodeName(installer).toStdString(), options);
+    } catch (const inno::FormatError &e) {
+        QFAIL(e.what());
+    }
+    const Extracted got = ReadAll(*setup);
+    QCOMPARE(got.errors, QStringList());
+    QCOMPARE(got.rows, ManifestRows(script));
+}
+
+void TestInstaller::publicInstallers_data()
+{
+    QTest::addColumn<QString>("installer");
+    const QString dir = SharedDir + QStringLiteral("/public");
+    if (!QDir(dir).exists())
+        QSKIP("the shared public installers are not beside the project");
+    const QStringList exes = QDir(dir).entryList({ QStringLiteral("*.exe") }, QDir::Files);
+    for (const QString &exe : exes)
+        QTest::newRow(qPrintable(exe)) << dir + '/' + exe;
+}
+
+void TestInstaller::publicInstallers()
+{
+    QFETCH(QString, installer);
+    std::unique_ptr<inno::Installer> setup;
+    try {
+        setup = inno::Installer::open(QFile::encodeName(installer).toStdString(), {});
+    } catch (const inno::FormatError &e) {
+        QFAIL(e.what());
+    }
+    const Extracted got = ReadAll(*setup);
+    QCOMPARE(got.errors, QStringList());
+    QVERIFY(!got.rows.isEmpty());
+    // Without a list from the headers (7.x) the checksums alone vouch for the data.
+    if (QFile::exists(installer + ".contents.tsv"))
+        QCOMPARE(got.rows, TsvRows(installer + ".contents.tsv"));
+}
+
+void TestInstaller::passwords_data()
+{
+    QTest::addColumn<QString>("installer");
+    QTest::addColumn<bool>("dataEncrypted");
+    if (!QDir(SharedDir).exists())
+        QSKIP("the shared fixtures are not beside the project");
+    const QStringList versions = QDir(SharedDir).entryList({ QStringLiteral("[5-9].*") }, QDir::Dirs);
+    for (const QString &version : versions) {
+        for (const char *script : { "encrypted", "passwordonly" }) {
+            const QString exe = SharedDir + QStringLiteral("/%1/%2-%1.exe").arg(version, QLatin1String(script));
+            if (QFile::exists(exe))
+                QTest::newRow(qPrintable(QFileInfo(exe).fileName())) << exe << (qstrcmp(script, "encrypted") == 0);
+        }
+    }
+}
+
+void TestInstaller::passwords()
+{
+    QFETCH(QString, installer);
+    QFETCH(bool, dataEncrypted);
+    const std::string path = QFile::encodeName(installer).toStdString();
+    // A wrong password is refused before any data is read.
+    inno::OpenOptions wrong;
+    wrong.hasPassword = true;
+    wrong.password = "secret123";
+    try {
+        inno::Installer::open(path, wrong);
+        QFAIL("a wrong password was accepted");
+    } catch (const inno::FormatError &e) {
+        QCOMPARE(int(e.kind()), int(inno::ErrorKind::WrongPassword));
+    }
+    // Without one the headers still read; encrypted data says it needs one.
+    const std::unique_ptr<inno::Installer> setup = inno::Installer::open(path, {});
+    QVERIFY(setup->passwordProtected());
+    QCOMPARE(setup->dataNeedsPassword(), dataEncrypted);
+    QCOMPARE(setup->encryption() != inno::Encryption::None, dataEncrypted);
+    if (!dataEncrypted)
+        QCOMPARE(ReadAll(*setup).errors, QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestInstaller)
+#include "tst_installer.moc"
