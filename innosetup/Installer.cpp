@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace inno {
 
@@ -239,7 +241,8 @@ const std::string &Installer::locationProblem(int location) const
     return m_locationProblems[size_t(location)];
 }
 
-void Installer::extract(std::vector<int> locations, Sink &sink, const std::atomic<bool> *cancel) const
+void Installer::extract(std::vector<int> locations, Sink &sink, const std::atomic<bool> *cancel,
+    unsigned threads) const
 {
     // Group by chunk, in file order; within a chunk, by position.
     struct Key {
@@ -252,7 +255,7 @@ void Installer::extract(std::vector<int> locations, Sink &sink, const std::atomi
     };
     std::sort(locations.begin(), locations.end());
     locations.erase(std::unique(locations.begin(), locations.end()), locations.end());
-    std::map<Key, std::vector<int>> chunks;
+    std::map<Key, std::vector<int>> grouped;
     for (int index : locations) {
         if (!locationProblem(index).empty()) {
             sink.begin(index);
@@ -260,8 +263,13 @@ void Installer::extract(std::vector<int> locations, Sink &sink, const std::atomi
             continue;
         }
         const FileLocationEntry &l = m_data.locations[size_t(index)];
-        chunks[{ l.firstSlice, l.startOffset }].push_back(index);
+        grouped[{ l.firstSlice, l.startOffset }].push_back(index);
     }
+    std::vector<std::vector<int>> chunks;
+    chunks.reserve(grouped.size());
+    for (auto &entry : grouped)
+        chunks.push_back(std::move(entry.second));
+
     DataSource source(m_file, m_offsets.offset1, m_offsets.spanned() || !m_hasLoader, m_version,
         m_data.header.slicesPerDisk, m_sliceBases);
     ChunkCipher cipher;
@@ -275,76 +283,104 @@ void Installer::extract(std::vector<int> locations, Sink &sink, const std::atomi
             cipher.baseNonce = m_baseNonce;
         }
     }
-    const Compression method = CompressionOf(m_data.header.compressMethod);
-    std::vector<uint8_t> piece(CallTransformPiece);
 
-    for (auto &[key, members] : chunks) {
-        std::stable_sort(members.begin(), members.end(), [&](int a, int b) {
-            return m_data.locations[size_t(a)].chunkSuboffset < m_data.locations[size_t(b)].chunkSuboffset;
-        });
-        const FileLocationEntry &first = m_data.locations[size_t(members.front())];
-        uint64_t needed = 0;
-        for (int index : members) {
-            const FileLocationEntry &l = m_data.locations[size_t(index)];
-            needed = std::max(needed, uint64_t(l.chunkSuboffset) + uint64_t(l.originalSize));
-        }
-        ChunkPlace place;
-        place.firstSlice = first.firstSlice;
-        place.lastSlice = first.lastSlice;
-        place.startOffset = uint64_t(first.startOffset);
-        place.compressedSize = uint64_t(first.chunkCompressedSize);
-        place.compressed = first.flags.has(LocationFlag::ChunkCompressed);
-        place.encrypted = first.flags.has(LocationFlag::ChunkEncrypted);
-        for (int index : members) {
-            const FileLocationEntry &l = m_data.locations[size_t(index)];
-            place.lastSlice = std::max(place.lastSlice, l.lastSlice);
-        }
-        std::unique_ptr<ChunkReader> reader;
-        std::string chunkError;
-        for (int index : members) {
-            const FileLocationEntry &l = m_data.locations[size_t(index)];
-            sink.begin(index);
-            if (!chunkError.empty()) {
-                sink.end(index, chunkError);
-                continue;
+    std::atomic<size_t> nextChunk { 0 };
+    std::atomic<bool> stop { false };
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    auto work = [&] {
+        try {
+            std::vector<uint8_t> piece(CallTransformPiece);
+            while (!stop.load()) {
+                const size_t i = nextChunk.fetch_add(1);
+                if (i >= chunks.size())
+                    break;
+                extractChunk(chunks[i], source, cipher, piece, sink, cancel, stop);
             }
-            try {
-                // Overlapping files (never written by the compiler) need the chunk again.
-                if (reader && reader->position() > uint64_t(l.chunkSuboffset))
-                    reader.reset();
-                if (!reader)
-                    reader = std::make_unique<ChunkReader>(source, place, method, cipher, needed);
-                reader->skip(uint64_t(l.chunkSuboffset) - reader->position());
-                Hasher hasher(l.checksumKind == ChecksumKind::Sha1 ? HashKind::Sha1 : HashKind::Sha256);
-                const bool callTransform = l.flags.has(LocationFlag::CallInstructionOptimized);
-                uint64_t left = uint64_t(l.originalSize);
-                uint64_t done = 0;
-                while (left > 0) {
-                    if (cancel && cancel->load(std::memory_order_relaxed))
-                        throw FormatError(ErrorKind::Cancelled, "stopped");
-                    const size_t n = size_t(std::min<uint64_t>(left, piece.size()));
-                    reader->read(piece.data(), n);
-                    if (callTransform)
-                        UndoCallTransform(piece.data(), n, uint32_t(done));
-                    hasher.update(piece.data(), n);
-                    sink.write(piece.data(), n);
-                    left -= n;
-                    done += n;
-                }
-                if (hasher.finish() != l.checksumBytes())
-                    sink.end(index, "checksum mismatch: the file data is damaged");
-                else
-                    sink.end(index, std::string());
-            } catch (const FormatError &e) {
-                if (e.kind() == ErrorKind::Cancelled) {
-                    sink.end(index, e.what());
-                    throw;
-                }
-                // The chunk cannot be trusted past this point.
-                chunkError = e.what();
+        } catch (...) {
+            std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+        }
+    };
+    threads = std::max(1u, std::min<unsigned>(threads, unsigned(chunks.size())));
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void Installer::extractChunk(std::vector<int> &members, DataSource &source, const ChunkCipher &cipher,
+    std::vector<uint8_t> &piece, Sink &sink, const std::atomic<bool> *cancel, const std::atomic<bool> &stop) const
+{
+    std::stable_sort(members.begin(), members.end(), [&](int a, int b) {
+        return m_data.locations[size_t(a)].chunkSuboffset < m_data.locations[size_t(b)].chunkSuboffset;
+    });
+    const FileLocationEntry &first = m_data.locations[size_t(members.front())];
+    uint64_t needed = 0;
+    ChunkPlace place;
+    place.firstSlice = first.firstSlice;
+    place.lastSlice = first.lastSlice;
+    place.startOffset = uint64_t(first.startOffset);
+    place.compressedSize = uint64_t(first.chunkCompressedSize);
+    place.compressed = first.flags.has(LocationFlag::ChunkCompressed);
+    place.encrypted = first.flags.has(LocationFlag::ChunkEncrypted);
+    for (int index : members) {
+        const FileLocationEntry &l = m_data.locations[size_t(index)];
+        needed = std::max(needed, uint64_t(l.chunkSuboffset) + uint64_t(l.originalSize));
+        place.lastSlice = std::max(place.lastSlice, l.lastSlice);
+    }
+    const Compression method = CompressionOf(m_data.header.compressMethod);
+    std::unique_ptr<ChunkReader> reader;
+    std::string chunkError;
+    for (int index : members) {
+        const FileLocationEntry &l = m_data.locations[size_t(index)];
+        sink.begin(index);
+        if (!chunkError.empty()) {
+            sink.end(index, chunkError);
+            continue;
+        }
+        try {
+            // Overlapping files (never written by the compiler) need the chunk again.
+            if (reader && reader->position() > uint64_t(l.chunkSuboffset))
                 reader.reset();
-                sink.end(index, chunkError);
+            if (!reader)
+                reader = std::make_unique<ChunkReader>(source, place, method, cipher, needed);
+            reader->skip(uint64_t(l.chunkSuboffset) - reader->position());
+            Hasher hasher(l.checksumKind == ChecksumKind::Sha1 ? HashKind::Sha1 : HashKind::Sha256);
+            const bool callTransform = l.flags.has(LocationFlag::CallInstructionOptimized);
+            uint64_t left = uint64_t(l.originalSize);
+            uint64_t done = 0;
+            while (left > 0) {
+                if ((cancel && cancel->load(std::memory_order_relaxed)) || stop.load(std::memory_order_relaxed))
+                    throw FormatError(ErrorKind::Cancelled, "stopped");
+                const size_t n = size_t(std::min<uint64_t>(left, piece.size()));
+                reader->read(piece.data(), n);
+                if (callTransform)
+                    UndoCallTransform(piece.data(), n, uint32_t(done));
+                hasher.update(piece.data(), n);
+                sink.write(index, piece.data(), n);
+                left -= n;
+                done += n;
             }
+            if (hasher.finish() != l.checksumBytes())
+                sink.end(index, "checksum mismatch: the file data is damaged");
+            else
+                sink.end(index, std::string());
+        } catch (const FormatError &e) {
+            if (e.kind() == ErrorKind::Cancelled) {
+                sink.end(index, e.what());
+                throw;
+            }
+            // The chunk cannot be trusted past this point.
+            chunkError = e.what();
+            reader.reset();
+            sink.end(index, chunkError);
         }
     }
 }

@@ -18,6 +18,8 @@
 namespace inno {
 
 struct EncryptionHeader;
+class DataSource;
+struct ChunkCipher;
 
 struct OpenOptions {
     bool hasPassword = false;
@@ -51,18 +53,23 @@ public:
     // against the installer's real size; one bad entry fails alone).
     const std::string &locationProblem(int location) const;
 
+    // Receives the decoded files. With several threads, calls for different
+    // locations may arrive at the same time from different threads; the
+    // calls for one location come from one thread: begin, write..., end.
     class Sink {
     public:
         virtual ~Sink() = default;
         virtual void begin(int location) = 0;
-        virtual void write(const uint8_t *data, size_t size) = 0;
+        virtual void write(int location, const uint8_t *data, size_t size) = 0;
         // `error` empty: every byte arrived and the checksum matched.
         virtual void end(int location, const std::string &error) = 0;
     };
     // Decodes the given locations (indexes into data().locations), each once,
-    // chunk by chunk in file order. `cancel` is polled between pieces; when
-    // set, extraction stops with a FormatError of kind Cancelled.
-    void extract(std::vector<int> locations, Sink &sink, const std::atomic<bool> *cancel = nullptr) const;
+    // chunk by chunk in file order, chunks spread over `threads` threads.
+    // `cancel` is polled between pieces; when set, extraction stops with a
+    // FormatError of kind Cancelled.
+    void extract(std::vector<int> locations, Sink &sink, const std::atomic<bool> *cancel = nullptr,
+        unsigned threads = 1) const;
 
 private:
     Installer() = default;
@@ -70,6 +77,8 @@ private:
     void checkPassword(const OpenOptions &options);
     void checkLocations();
     void verifyXChaChaPassword(const OpenOptions &options);
+    void extractChunk(std::vector<int> &members, DataSource &source, const ChunkCipher &cipher,
+        std::vector<uint8_t> &piece, Sink &sink, const std::atomic<bool> *cancel, const std::atomic<bool> &stop) const;
 
     InputFile m_file;
     std::string m_path;

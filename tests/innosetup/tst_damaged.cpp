@@ -6,10 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -73,14 +75,18 @@ public:
     QMap<int, QString> errors;
     QSet<int> good;
     void begin(int) override { }
-    void write(const uint8_t *, size_t) override { }
+    void write(int, const uint8_t *, size_t) override { }
     void end(int location, const std::string &error) override
     {
+        QMutexLocker lock(m_mutex.get());
         if (error.empty())
             good.insert(location);
         else
             errors.insert(location, QString::fromStdString(error));
     }
+
+private:
+    std::unique_ptr<QMutex> m_mutex = std::make_unique<QMutex>(); // movable
 };
 
 Collect ExtractAll(const inno::Installer &installer)
@@ -89,7 +95,7 @@ Collect ExtractAll(const inno::Installer &installer)
     for (size_t i = 0; i < installer.data().locations.size(); ++i)
         all.push_back(int(i));
     Collect sink;
-    installer.extract(all, sink);
+    installer.extract(all, sink, nullptr, 2);
     return sink;
 }
 

@@ -8,32 +8,48 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
 const QString SharedDir = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
 
-// Hashes what the reader hands out, per location.
+// Hashes what the reader hands out, per location; the reader may call it
+// from two threads.
 class HashingSink : public inno::Installer::Sink {
 public:
     QHash<int, QByteArray> digests;
     QHash<int, QString> errors;
-    void begin(int) override { m_hash.reset(); }
-    void write(const uint8_t *data, size_t size) override
+    void begin(int location) override
     {
-        m_hash.addData(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+        QMutexLocker lock(&m_mutex);
+        m_hashes[location] = std::make_shared<QCryptographicHash>(QCryptographicHash::Sha256);
+    }
+    void write(int location, const uint8_t *data, size_t size) override
+    {
+        std::shared_ptr<QCryptographicHash> hash;
+        {
+            QMutexLocker lock(&m_mutex);
+            hash = m_hashes.value(location);
+        }
+        hash->addData(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
     }
     void end(int location, const std::string &error) override
     {
+        QMutexLocker lock(&m_mutex);
         if (!error.empty())
             errors.insert(location, QString::fromStdString(error));
         else
-            digests.insert(location, m_hash.result().toHex());
+            digests.insert(location, m_hashes.value(location)->result().toHex());
+        m_hashes.remove(location);
     }
 
 private:
-    QCryptographicHash m_hash { QCryptographicHash::Sha256 };
+    QMutex m_mutex;
+    QHash<int, std::shared_ptr<QCryptographicHash>> m_hashes;
 };
 
 // "install path <tab> size <tab> sha256" lines, sorted: a multiset to compare.
@@ -76,7 +92,7 @@ struct Extracted {
     QStringList errors;
 };
 
-Extracted ReadAll(const inno::Installer &installer)
+Extracted ReadAll(const inno::Installer &installer, unsigned threads = 1)
 {
     const inno::SetupData &data = installer.data();
     std::vector<int> locations;
@@ -85,7 +101,7 @@ Extracted ReadAll(const inno::Installer &installer)
             locations.push_back(file.locationEntry);
     }
     HashingSink sink;
-    installer.extract(locations, sink);
+    installer.extract(locations, sink, nullptr, threads);
     Extracted result;
     for (const inno::FileEntry &file : data.files) {
         if (file.fileType == inno::FileType::UninstExe || file.locationEntry < 0)
@@ -145,9 +161,12 @@ void TestInstaller::fixtures()
     } catch (const inno::FormatError &e) {
         QFAIL(e.what());
     }
-    const Extracted got = ReadAll(*setup);
-    QCOMPARE(got.errors, QStringList());
-    QCOMPARE(got.rows, ManifestRows(script));
+    // Every installer read on one thread and on two.
+    for (unsigned threads : { 1u, 2u }) {
+        const Extracted got = ReadAll(*setup, threads);
+        QVERIFY2(got.errors.isEmpty(), qPrintable(QStringLiteral("%1 threads: ").arg(threads) + got.errors.join("; ")));
+        QCOMPARE(got.rows, ManifestRows(script));
+    }
 }
 
 void TestInstaller::publicInstallers_data()
