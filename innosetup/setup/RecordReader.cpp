@@ -13,6 +13,11 @@ void RecordReader::fail(const char *field, const std::string &problem) const
     ThrowDamaged(field, m_base + m_pos, problem);
 }
 
+void RecordReader::failAt(size_t position, const char *field, const std::string &problem) const
+{
+    ThrowDamaged(field, m_base + position, problem);
+}
+
 std::string_view RecordReader::view(size_t size, const char *field)
 {
     if (size > remaining())
@@ -37,11 +42,19 @@ std::string RecordReader::ansiString(const char *field)
 
 std::string RecordReader::string(const char *field)
 {
+    if (unicode())
+        return wideString(field);
     const int32_t length = i32(field);
     if (length < 0)
         fail(field, "negative length");
-    if (!unicode())
-        return Windows1252ToUtf8(view(size_t(length), field));
+    return Windows1252ToUtf8(view(size_t(length), field));
+}
+
+std::string RecordReader::wideString(const char *field)
+{
+    const int32_t length = i32(field);
+    if (length < 0)
+        fail(field, "negative length");
     if (length % 2)
         fail(field, "odd length of a UTF-16 string");
     return Utf16LeToUtf8(view(size_t(length), field));

@@ -34,6 +34,8 @@ public:
 
     // A String field as UTF-8 (UTF-16LE in Unicode builds, Windows-1252 else).
     std::string string(const char *field);
+    // A field that is UTF-16LE in every build (LanguageName), as UTF-8.
+    std::string wideString(const char *field);
     // An AnsiString field: the raw bytes.
     std::string ansiString(const char *field);
     // A length-prefixed blob of the block's tail (u32 length).
@@ -55,6 +57,8 @@ public:
     void checkCount(int64_t count, size_t minimumSize, const char *field) const;
 
     [[noreturn]] void fail(const char *field, const std::string &problem) const;
+    // The same, for a field that started at `position` (already read past).
+    [[noreturn]] void failAt(size_t position, const char *field, const std::string &problem) const;
 
 private:
     template <typename T>

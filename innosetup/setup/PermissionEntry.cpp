@@ -1,0 +1,10 @@
+#include "PermissionEntry.h"
+
+namespace inno {
+
+void PermissionEntry::read(RecordReader &r)
+{
+    permissions = r.ansiString("Permissions");
+}
+
+} // namespace inno

@@ -1,0 +1,72 @@
+// Everything setup-0 describes: block 1 (the header and the entry arrays)
+// and block 2 (the file locations), read from their decoded bytes.
+#pragma once
+
+#include "setup/ComponentEntry.h"
+#include "setup/CustomMessageEntry.h"
+#include "setup/DeleteEntry.h"
+#include "setup/DirEntry.h"
+#include "setup/FileEntry.h"
+#include "setup/FileLocationEntry.h"
+#include "setup/Header.h"
+#include "setup/ISSigKeyEntry.h"
+#include "setup/IconEntry.h"
+#include "setup/IniEntry.h"
+#include "setup/LanguageEntry.h"
+#include "setup/PermissionEntry.h"
+#include "setup/RegistryEntry.h"
+#include "setup/RunEntry.h"
+#include "setup/TaskEntry.h"
+#include "setup/TypeEntry.h"
+#include "version/DataVersion.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace inno {
+
+struct SetupData {
+    SetupHeader header;
+    std::vector<LanguageEntry> languages;
+    std::vector<CustomMessageEntry> customMessages;
+    std::vector<PermissionEntry> permissions;
+    std::vector<TypeEntry> types;
+    std::vector<ComponentEntry> components;
+    std::vector<TaskEntry> tasks;
+    std::vector<DirEntry> dirs;
+    std::vector<ISSigKeyEntry> issigKeys; // 6.5.0+
+    std::vector<FileEntry> files;
+    std::vector<IconEntry> icons;
+    std::vector<IniEntry> iniEntries;
+    std::vector<RegistryEntry> registryEntries;
+    std::vector<DeleteEntry> installDeletes;
+    std::vector<DeleteEntry> uninstallDeletes;
+    std::vector<RunEntry> runs;
+    std::vector<RunEntry> uninstallRuns;
+    std::vector<FileLocationEntry> locations; // block 2
+
+    // Where block 1's tail (wizard images, helper DLLs) lies in the block.
+    size_t tailOffset = 0;
+    size_t tailSize = 0;
+};
+
+// Reads the header and every entry array of decoded block 1 into `data`
+// (leaving `locations` alone) and records where the tail begins. Throws
+// FormatError: Unsupported for an ID we do not know, Damaged otherwise.
+void ReadBlock1(std::string_view decodedBlock, const DataVersion &version, SetupData &data);
+
+// Reads the header's NumFileLocationEntries records from decoded block 2,
+// which they must fill exactly.
+void ReadBlock2(std::string_view decodedBlock, const DataVersion &version, SetupData &data);
+
+// The shapes block 1's tail takes. Installers with ID 5.5.7 come in both:
+// 5.5.7 – 5.5.9 wrote single images, 5.6.0 and 5.6.1 image lists.
+enum class Block1Tail { SingleImages, ImageLists };
+
+// Walks the tail that ReadBlock1 left (images, then the decompressor,
+// decryption and 7-Zip DLLs the header asks for) and tells which shape
+// consumes it exactly; throws FormatError when none does.
+Block1Tail SkipBlock1Tail(std::string_view decodedBlock, const DataVersion &version, const SetupData &data);
+
+} // namespace inno
