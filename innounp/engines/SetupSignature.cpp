@@ -1,8 +1,10 @@
 #include "engines/SetupSignature.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QtEndian>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -10,6 +12,23 @@ constexpr qint64 TableScanLimit = 4 * 1024 * 1024;
 constexpr qint64 ScanLimit = 64 * 1024 * 1024;
 constexpr int SignatureSize = 64;
 const QByteArray TableId("rDlPtS\xCD\xE6\xD7\x7B\x0B\x2A", 12);
+
+// Up to `size` bytes from `offset`; fewer at the end of the file or on an error.
+QByteArray ReadAt(int fd, qint64 offset, qint64 size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, data.data() + done, size_t(size - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    data.truncate(done);
+    return data;
+}
 
 } // namespace
 
@@ -29,14 +48,13 @@ SetupSignature ParseSetupSignature(const QByteArray &raw)
     return result;
 }
 
-SetupSignature ReadSetupSignature(const QString &fileName)
+SetupSignature ReadSetupSignature(int fd)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (fd < 0)
         return {};
     // The loader and its table sit in the first megabytes; read more only
     // for the fallback scan.
-    QByteArray head = file.read(TableScanLimit);
+    QByteArray head = ReadAt(fd, 0, TableScanLimit);
     // The offset table: id, table version, total size, exe offset, exe size,
     // exe CRC, then the offset of the setup data.
     qsizetype at = head.indexOf(TableId);
@@ -46,17 +64,15 @@ SetupSignature ReadSetupSignature(const QString &fileName)
             const quint32 tableVersion = qFromLittleEndian<quint32>(fields);
             if (tableVersion == 1) {
                 const quint32 offset0 = qFromLittleEndian<quint32>(fields + 20);
-                if (file.seek(offset0)) {
-                    const SetupSignature signature = ParseSetupSignature(file.read(SignatureSize));
-                    if (signature.found)
-                        return signature;
-                }
+                const SetupSignature signature = ParseSetupSignature(ReadAt(fd, offset0, SignatureSize));
+                if (signature.found)
+                    return signature;
             }
         }
         at = head.indexOf(TableId, at + 1);
     }
-    if (head.size() == TableScanLimit && file.seek(head.size()))
-        head += file.read(ScanLimit - head.size());
+    if (head.size() == TableScanLimit)
+        head += ReadAt(fd, head.size(), ScanLimit - head.size());
     // Older layouts: the loader's own copy of the text comes first, the real
     // header later, so the last well-formed occurrence wins.
     SetupSignature best;

@@ -13,7 +13,8 @@ struct SetupSignature {
 
 // Looks for the loader's offset table ("rDlPtS" marker) and reads the data
 // signature it points to; falls back to a bounded scan for the signature.
-SetupSignature ReadSetupSignature(const QString &fileName);
+// Reads `fd` by position, so its file offset stays where it was.
+SetupSignature ReadSetupSignature(int fd);
 
 // Parses a signature text; `found` is false when it is not one.
 SetupSignature ParseSetupSignature(const QByteArray &text);

@@ -1,8 +1,12 @@
 // What the tool needs from an engine that reads installers. The command line,
 // mask matching, placement and output sit above this interface, so another
 // engine (a native reader) can take innoextract's place.
+// Paths of files on disk are QStrings that keep bytes which are not UTF-8
+// (engines/LocalPath.h); LocalBytesFromPath() gives the bytes to open.
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +17,8 @@ struct SetupEntry {
     bool sizeExact = true; // false when the engine gives a rounded size only
     QString language;      // empty for every language
     bool encrypted = false;
+    QDateTime time;        // invalid when unknown; shown as given
+    bool external = false; // not inside the installer: listed, never extracted or tested
 };
 
 struct SetupSummary {
@@ -20,6 +26,22 @@ struct SetupSummary {
     QString dataVersion;   // as the engine reports it
     QStringList languages; // "code: Name"
     bool passworded = false;
+    // General information; empty when the engine cannot tell.
+    QString appVersion;
+    QString publisher;
+    QString releaseRange;  // Inno Setup releases that write this format: "6.4.0 – 6.4.1"
+    QString compression;   // "LZMA2", "zlib", ...
+    bool solid = false;    // meaningful with a compression only
+    QString architecture;  // "x64 compatible", ...
+    QString privileges;    // "admin", "lowest", ...
+    QString encryption;    // "none", "files (ARC4)", "files (XChaCha20)", "full (XChaCha20)"
+};
+
+// The setup file as the tool opened it.
+struct SetupFile {
+    int fd = -1;     // open for reading, owned by the tool, valid while the engine works
+    QByteArray path; // the exact bytes given, for an engine that opens it again
+                     // or looks for its parts (.bin files) beside it
 };
 
 enum class EngineStatus {
@@ -28,6 +50,7 @@ enum class EngineStatus {
     Unsupported,   // the setup's format is one the engine does not know
     Unreadable,    // not an installer, damaged, or parts missing
     WrongPassword,
+    NeedPassword,  // the headers are encrypted: listing needs the password
     Failed,        // anything else (I/O, ...)
 };
 
@@ -56,25 +79,33 @@ public:
     virtual ~UnpackEngine() = default;
 
     virtual QString name() const = 0;
+    // One line telling how to get the engine when open() or supportedVersions()
+    // gave NotInstalled.
+    virtual QString missingEngineHint() const
+    {
+        return QStringLiteral("The %1 engine is not available.").arg(name());
+    }
     // The engine's own statement of the versions it reads, one item a line.
     virtual EngineStatus supportedVersions(QStringList *lines) = 0;
     enum class Purpose { Browse, Unpack }; // Unpack: extract() or test() will follow
     // Reads the setup's headers; entries() and summary() are valid after Ok.
-    virtual EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword,
+    // Unsupported only for a format the engine does not know, not for damage.
+    virtual EngineStatus open(const SetupFile &setup, const QString &password, bool hasPassword,
         Purpose purpose) = 0;
     virtual SetupSummary summary() const = 0;
     virtual QList<SetupEntry> entries() const = 0;
     // A hint given before open(): every entry is likely to be extracted into
     // `stagingDir`, so an engine may start at once. extract() uses that work.
-    virtual void prefetchAll(const QString &setupFile, const QString &password, bool hasPassword,
+    virtual void prefetchAll(const SetupFile &setup, const QString &password, bool hasPassword,
         const QString &stagingDir)
     {
-        Q_UNUSED(setupFile);
+        Q_UNUSED(setup);
         Q_UNUSED(password);
         Q_UNUSED(hasPassword);
         Q_UNUSED(stagingDir);
     }
-    // Writes the chosen entries (indexes into entries()) through the sink.
+    // Writes the chosen entries (indexes into entries(), never external ones)
+    // through the sink.
     virtual EngineStatus extract(const QList<int> &chosen, EngineSink &sink) = 0;
     // Verifies the chosen entries without writing them.
     virtual EngineStatus test(const QList<int> &chosen, EngineSink &sink) = 0;

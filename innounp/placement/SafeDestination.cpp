@@ -1,14 +1,16 @@
 #include "placement/SafeDestination.h"
 
+#include "engines/LocalPath.h"
 #include "util/FileCopy.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,53 @@ private:
     int m_fd;
 };
 
+QByteArray Bytes(const QString &path) { return LocalBytesFromPath(path); }
+
+QString CurrentDirectory()
+{
+    char buffer[4096];
+    return ::getcwd(buffer, sizeof buffer) ? PathFromLocalBytes(QByteArray(buffer)) : QStringLiteral("/");
+}
+
+// Missing, or a directory holding nothing.
+bool MissingOrEmpty(const QByteArray &directory, bool *missing)
+{
+    DIR *listing = ::opendir(directory.constData());
+    *missing = !listing && errno == ENOENT;
+    if (!listing)
+        return *missing;
+    bool empty = true;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return empty;
+}
+
+bool MakePath(const QByteArray &directory)
+{
+    for (qsizetype slash = directory.indexOf('/', 1); ; slash = directory.indexOf('/', slash + 1)) {
+        const QByteArray part = slash < 0 ? directory : directory.left(slash);
+        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+        if (slash < 0)
+            break;
+    }
+    struct stat info;
+    return ::stat(directory.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int RemoveOne(const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }
+
+void RemoveTree(const QByteArray &path)
+{
+    // Depth first and without following links: a link inside goes, not its target.
+    ::nftw(path.constData(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 } // namespace
 
 SafeDestination::~SafeDestination()
@@ -47,22 +96,24 @@ void SafeDestination::discardIfCreated()
 {
     removeStaging();
     if (m_created)
-        QDir().rmdir(m_directory);
+        ::rmdir(Bytes(m_directory).constData());
 }
 
 bool SafeDestination::open(const QString &directory, QString *error)
 {
-    m_directory = QDir::cleanPath(QDir(directory).absolutePath());
-    const QDir existing(m_directory);
-    m_created = !existing.exists();
-    m_startedEmpty = m_created || existing.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (!QDir().mkpath(m_directory)) {
-        *error = QStringLiteral("Cannot create the destination directory \"%1\".").arg(m_directory);
+    m_directory = QDir::cleanPath(directory.startsWith(QLatin1Char('/'))
+            ? directory
+            : CurrentDirectory() + QLatin1Char('/') + directory);
+    const QByteArray bytes = Bytes(m_directory);
+    m_startedEmpty = MissingOrEmpty(bytes, &m_created);
+    if (!MakePath(bytes)) {
+        *error = QStringLiteral("Cannot create the destination directory \"%1\": %2")
+                     .arg(m_directory, ErrnoText(errno));
         return false;
     }
     // The destination itself is the user's choice and may be reached through
     // links; only what lies below it is guarded.
-    m_fd = ::open(QFile::encodeName(m_directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0) {
         *error = QStringLiteral("Cannot open the destination directory \"%1\": %2").arg(m_directory, ErrnoText(errno));
         return false;
@@ -74,20 +125,27 @@ QString SafeDestination::makeStagingDir(QString *error)
 {
     if (!m_staging.isEmpty())
         return m_staging;
-    QByteArray name = QFile::encodeName(m_directory + QStringLiteral("/.innounp-XXXXXX"));
+    QByteArray name = Bytes(m_directory) + "/.innounp-XXXXXX";
     if (!::mkdtemp(name.data())) {
         *error = QStringLiteral("Cannot create a work folder in \"%1\": %2").arg(m_directory, ErrnoText(errno));
         return QString();
     }
-    m_staging = QFile::decodeName(name);
+    m_staging = PathFromLocalBytes(name);
     return m_staging;
 }
 
 void SafeDestination::removeStaging()
 {
     if (!m_staging.isEmpty())
-        QDir(m_staging).removeRecursively();
+        RemoveTree(Bytes(m_staging));
     m_staging.clear();
+}
+
+bool SafeDestination::holds(const QStringList &components) const
+{
+    struct stat info;
+    return m_fd >= 0 && !components.isEmpty()
+        && ::fstatat(m_fd, Bytes(components.join(QLatin1Char('/'))).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int SafeDestination::openDirs(const QStringList &dirs, QString *reason)
@@ -102,7 +160,7 @@ int SafeDestination::openDirs(const QStringList &dirs, QString *reason)
             fd = *cached;
             continue;
         }
-        const QByteArray name = QFile::encodeName(dir);
+        const QByteArray name = Bytes(dir);
         if (::mkdirat(fd, name.constData(), 0777) != 0 && errno != EEXIST) {
             *reason = QStringLiteral("cannot create folder \"%1\": %2").arg(dir, ErrnoText(errno));
             return -1;
@@ -128,8 +186,8 @@ SafeDestination::Outcome SafeDestination::placeFolder(const QString &name, const
         *reason = QStringLiteral("no destination");
         return Failed;
     }
-    const QByteArray target = QFile::encodeName(name);
-    if (::renameat2(AT_FDCWD, QFile::encodeName(sourceDir).constData(), m_fd, target.constData(), RENAME_NOREPLACE)
+    const QByteArray target = Bytes(name);
+    if (::renameat2(AT_FDCWD, Bytes(sourceDir).constData(), m_fd, target.constData(), RENAME_NOREPLACE)
         == 0)
         return Placed;
     if (errno == EEXIST || errno == ENOTEMPTY)
@@ -149,7 +207,7 @@ SafeDestination::Outcome SafeDestination::place(const QStringList &components, c
     if (dirFd < 0)
         return Failed;
 
-    const QByteArray name = QFile::encodeName(components.last());
+    const QByteArray name = Bytes(components.last());
     struct stat existing;
     const bool exists = ::fstatat(dirFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists) {
@@ -160,7 +218,7 @@ SafeDestination::Outcome SafeDestination::place(const QStringList &components, c
         if (!overwrite)
             return Exists;
     }
-    const QByteArray source = QFile::encodeName(sourceFile);
+    const QByteArray source = Bytes(sourceFile);
     // rename() replaces a link at the target itself and never writes through it.
     // Without overwrite, RENAME_NOREPLACE also keeps a file that appeared
     // after the check above.

@@ -1,6 +1,7 @@
 // Writes into the destination directory without ever leaving it: every
 // directory below it is opened with O_NOFOLLOW, so a symbolic link planted
-// inside the destination is refused rather than followed.
+// inside the destination is refused rather than followed. Paths keep bytes
+// that are not UTF-8 (engines/LocalPath.h) and are opened by those bytes.
 #pragma once
 
 #include <QHash>
@@ -19,6 +20,8 @@ public:
     QString directory() const { return m_directory; }
     // True when the directory was missing or empty: nothing can be in the way.
     bool startedEmpty() const { return m_startedEmpty; }
+    // True when something (a link too) is at the relative target made of `components`.
+    bool holds(const QStringList &components) const;
     // Removes the directory again when open() created it and it is still empty.
     void discardIfCreated();
 

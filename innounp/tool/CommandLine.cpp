@@ -1,6 +1,13 @@
 #include "tool/CommandLine.h"
 
+#include "engines/LocalPath.h"
+
 #include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,21 +22,34 @@ bool SetCommand(ToolOptions &options, ToolCommand command, const QString &arg)
 }
 
 // Masks and passwords from files are UTF-8; a byte order mark is tolerated.
-bool ReadUtf8Lines(const QString &fileName, QStringList *lines, QString *error)
+QStringList Utf8Lines(const QByteArray &bytes)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
-        return false;
-    }
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    *lines = text.split(QLatin1Char('\n'));
-    for (QString &line : *lines) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
+    return lines;
+}
+
+bool ReadUtf8Lines(const QString &fileName, QStringList *lines, QString *error)
+{
+    // Opened by its exact bytes: the name need not be UTF-8.
+    const int fd = ::open(LocalBytesFromPath(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
+        return false;
+    }
+    *lines = Utf8Lines(file.readAll());
     return true;
 }
 
@@ -85,10 +105,13 @@ ToolOptions ParseToolArguments(const QStringList &args)
             break;
         case 'f':
             if (rest.isEmpty()) {
-                options.error = QStringLiteral("Option -f needs a file name directly after it.");
+                options.error = QStringLiteral("Option -f needs a file name, or \"-\" for standard input, "
+                                               "directly after it.");
                 return options;
             }
-            options.passwordFile = rest;
+            // A file named "-" is still reachable as "-f./-".
+            options.passwordFromInput = rest == QLatin1String("-");
+            options.passwordFile = options.passwordFromInput ? QString() : rest;
             break;
         case 'd':
             if (rest.isEmpty()) {
@@ -117,7 +140,7 @@ ToolOptions ParseToolArguments(const QStringList &args)
     return options;
 }
 
-bool ResolveToolFiles(ToolOptions &options, QString *error)
+bool ResolveToolFiles(ToolOptions &options, QString *error, QIODevice *input)
 {
     QStringList masks;
     for (const QString &mask : std::as_const(options.masks)) {
@@ -142,6 +165,21 @@ bool ResolveToolFiles(ToolOptions &options, QString *error)
         options.hasPassword = true;
         options.password = lines.value(0);
     }
+    if (options.passwordFromInput) {
+        QFile standardInput;
+        if (!input) {
+            if (!standardInput.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+                *error = QStringLiteral("Cannot read the password from standard input: %1")
+                             .arg(standardInput.errorString());
+                return false;
+            }
+            input = &standardInput;
+        }
+        // The first line, read with a bound in case the input is no password at all.
+        constexpr qint64 LongestLine = 64 * 1024;
+        options.hasPassword = true;
+        options.password = Utf8Lines(input->readLine(LongestLine)).value(0);
+    }
     return true;
 }
 
@@ -162,12 +200,14 @@ QString ToolUsage()
         "  -h          no headline\n"
         "  -m          process embedded files (not available with this engine)\n"
         "  -p<pw>      password for encrypted files\n"
-        "  -f<file>    read the password from the first line of a file\n"
+        "  -f<file>    read the password from the first line of a file (UTF-8)\n"
+        "  -f-         read the password from the first line of standard input\n"
         "  -d<dir>     destination directory (created when missing)\n"
         "  -y          overwrite existing files\n"
         "  -a          process all copies of duplicate files\n"
         "  -u          UTF-8 output (always on)\n"
-        "  -z          mark headings with <0> and values with <2>\n"
+        "  -z          start each line with a colour marker: <0> headings and text,\n"
+        "              <2> values, <1> failures and errors, <4> warnings\n"
         "  -q          quiet: no line per file\n"
         "  -?, --help  this text\n"
         "  --version   the tool's version\n"

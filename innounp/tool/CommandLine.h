@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 enum class ToolCommand { Info, List, Extract, ExtractFlat, Test, Languages, Versions, Help, ShowVersion };
 
 struct ToolOptions {
@@ -19,6 +21,7 @@ struct ToolOptions {
     bool hasPassword = false;
     QString password;
     QString passwordFile;
+    bool passwordFromInput = false; // -f-: the first line of standard input
     QString destination;
     QString setupFile;
     QStringList masks;
@@ -27,8 +30,9 @@ struct ToolOptions {
 
 ToolOptions ParseToolArguments(const QStringList &args);
 
-// Replaces "@listfile" masks by the file's lines and "-f<file>" by the
-// password it holds. Returns false with `error` set when a file cannot be read.
-bool ResolveToolFiles(ToolOptions &options, QString *error);
+// Replaces "@listfile" masks by the file's lines, "-f<file>" by the password
+// it holds and "-f-" by the first line of `input` (standard input when null).
+// Returns false with `error` set when a file cannot be read.
+bool ResolveToolFiles(ToolOptions &options, QString *error, QIODevice *input = nullptr);
 
 QString ToolUsage();

@@ -1,14 +1,17 @@
 #include "tool/ToolRun.h"
 
-#include "tool/FileMasks.h"
-#include "engines/innoextract/InnoextractOutput.h"
-#include "placement/Placement.h"
-#include "placement/SafeDestination.h"
+#include "engines/LocalPath.h"
 #include "engines/SetupSignature.h"
 #include "engines/UnpackEngine.h"
+#include "placement/Placement.h"
+#include "placement/SafeDestination.h"
+#include "tool/FileMasks.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef INNOUNP_VERSION
 #define INNOUNP_VERSION "0.0.0"
@@ -16,60 +19,76 @@
 
 namespace {
 
+class FdGuard {
+public:
+    explicit FdGuard(int fd) : m_fd(fd) { }
+    ~FdGuard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FdGuard(const FdGuard &) = delete;
+    FdGuard &operator=(const FdGuard &) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
 void PassOnMessages(UnpackEngine &engine, ToolOutput &out)
 {
     const QStringList messages = engine.takeMessages();
     for (const QString &message : messages)
-        out.line(engine.name() + QStringLiteral(": ") + message);
+        out.warning(engine.name() + QStringLiteral(": ") + message);
 }
 
 int ReportMissingEngine(UnpackEngine &engine, ToolOutput &out)
 {
-    out.line(QStringLiteral("The %1 program was not found. Install the Debian package \"innoextract\" "
-                            "(apt install innoextract) and try again.")
-                 .arg(engine.name()));
+    out.error(engine.missingEngineHint());
     return ExitOther;
 }
 
-int ReportOpenFailure(EngineStatus status, const QString &setupFile, UnpackEngine &engine, ToolOutput &out)
+int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const QString &setupFile, UnpackEngine &engine,
+    ToolOutput &out)
 {
     switch (status) {
     case EngineStatus::NotInstalled:
         return ReportMissingEngine(engine, out);
     case EngineStatus::WrongPassword:
-        out.line(QStringLiteral("The password is wrong."));
+        out.error(QStringLiteral("The password is wrong."));
+        return ExitUnreadable;
+    case EngineStatus::NeedPassword:
+        out.error(QStringLiteral("This installer's headers are encrypted: give the password (-p, -f<file> or -f-) "
+                                 "to list it."));
         return ExitUnreadable;
     case EngineStatus::Failed:
-        out.line(QStringLiteral("The %1 engine could not read \"%2\".").arg(engine.name(), setupFile));
+        out.error(QStringLiteral("The %1 engine could not read \"%2\".").arg(engine.name(), setupFile));
         return ExitOther;
     default:
         break;
     }
-    const SetupSignature signature = ReadSetupSignature(setupFile);
-    if (!signature.found) {
-        out.line(QStringLiteral("\"%1\" is not an Inno Setup installer, or it is damaged.").arg(setupFile));
-        return ExitUnreadable;
-    }
-    bool beyondEngine = status == EngineStatus::Unsupported;
-    if (!beyondEngine) {
-        QStringList versionLines;
-        engine.takeMessages();
-        if (engine.supportedVersions(&versionLines) == EngineStatus::Ok) {
-            const QString highest = HighestStatedVersion(versionLines);
-            beyondEngine = !highest.isEmpty() && CompareVersions(signature.version, highest) > 0;
+    // The engine has decided whether it knows the format; the signature,
+    // read here, names the version.
+    const SetupSignature signature = ReadSetupSignature(setup.fd);
+    if (status == EngineStatus::Unsupported) {
+        if (!signature.found) {
+            out.error(QStringLiteral("This installer was made with a version of Inno Setup the %1 engine cannot read.")
+                          .arg(engine.name()));
+            return ExitUnsupported;
         }
-        engine.takeMessages();
-    }
-    if (beyondEngine) {
         out.value(QStringLiteral("Inno Setup version: "), signature.version);
-        out.line(QStringLiteral("This installer was made with Inno Setup %1 (setup data version); "
-                                "the %2 engine cannot read this version.")
-                     .arg(signature.version, engine.name()));
+        out.error(QStringLiteral("This installer was made with Inno Setup %1 (setup data version); "
+                                 "the %2 engine cannot read this version.")
+                      .arg(signature.version, engine.name()));
         return ExitUnsupported;
     }
-    out.line(QStringLiteral("The setup data (Inno Setup %1) could not be read: the installer is damaged or "
-                            "incomplete (are all its .bin parts beside it?).")
-                 .arg(signature.version));
+    if (!signature.found) {
+        out.error(QStringLiteral("\"%1\" is not an Inno Setup installer, or it is damaged.").arg(setupFile));
+        return ExitUnreadable;
+    }
+    out.error(QStringLiteral("The setup data (Inno Setup %1) could not be read: the installer is damaged or "
+                             "incomplete (are all its .bin parts beside it?).")
+                  .arg(signature.version));
     return ExitUnreadable;
 }
 
@@ -89,38 +108,78 @@ QList<int> SelectEntries(const QList<SetupEntry> &entries, const QStringList &ma
     return chosen;
 }
 
+// Selected entries that are not inside the installer are only counted.
+QList<int> InsideOnly(const QList<SetupEntry> &entries, const QList<int> &selected, int *external)
+{
+    QList<int> inside;
+    *external = 0;
+    for (int index : selected) {
+        if (entries[index].external)
+            ++*external;
+        else
+            inside.append(index);
+    }
+    return inside;
+}
+
+QString ExternalNote(int external)
+{
+    return external ? QStringLiteral("; %1 external (not inside the installer)").arg(external) : QString();
+}
+
 int ExitForEngine(EngineStatus status)
 {
     switch (status) {
     case EngineStatus::Ok: return ExitOk;
     case EngineStatus::Unsupported: return ExitUnsupported;
     case EngineStatus::Unreadable:
-    case EngineStatus::WrongPassword: return ExitUnreadable;
+    case EngineStatus::WrongPassword:
+    case EngineStatus::NeedPassword: return ExitUnreadable;
     default: return ExitOther;
     }
 }
 
-void ShowInfo(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
+void ShowInfo(const ToolOptions &options, const SetupFile &setup, UnpackEngine &engine, ToolOutput &out)
 {
     const SetupSummary summary = engine.summary();
     const QList<SetupEntry> entries = engine.entries();
-    const SetupSignature signature = ReadSetupSignature(options.setupFile);
+    const SetupSignature signature = ReadSetupSignature(setup.fd);
     qint64 total = 0;
-    int encrypted = 0;
+    int files = 0, external = 0, encrypted = 0;
     for (const SetupEntry &entry : entries) {
+        if (entry.external) {
+            ++external;
+            continue;
+        }
+        ++files;
         total += qMax<qint64>(entry.size, 0);
         encrypted += entry.encrypted ? 1 : 0;
     }
+    const auto optional = [&out](const QString &label, const QString &text) {
+        if (!text.isEmpty())
+            out.value(label, text);
+    };
     out.heading(QStringLiteral("Setup information"));
-    out.value(QStringLiteral("Setup file: "), QFileInfo(options.setupFile).fileName());
+    out.value(QStringLiteral("Setup file: "), options.setupFile.section(QLatin1Char('/'), -1));
     out.value(QStringLiteral("Name: "), summary.name);
+    optional(QStringLiteral("App version: "), summary.appVersion);
+    optional(QStringLiteral("Publisher: "), summary.publisher);
     out.value(QStringLiteral("Inno Setup version: "),
         signature.found ? signature.version + (signature.unicode ? QStringLiteral(" (unicode)") : QString())
                         : summary.dataVersion);
+    optional(QStringLiteral("Inno Setup releases: "), summary.releaseRange);
+    if (!summary.compression.isEmpty())
+        out.value(QStringLiteral("Compression: "),
+            summary.compression + (summary.solid ? QStringLiteral(", solid") : QStringLiteral(", not solid")));
+    optional(QStringLiteral("Architecture: "), summary.architecture);
+    optional(QStringLiteral("Privileges: "), summary.privileges);
     out.value(QStringLiteral("Languages: "), summary.languages.join(QStringLiteral(", ")));
-    out.value(QStringLiteral("Files: "), QString::number(entries.size()));
+    out.value(QStringLiteral("Files: "), QString::number(files));
+    if (external)
+        out.value(QStringLiteral("External files: "), QStringLiteral("%1 (not inside the installer)").arg(external));
     out.value(QStringLiteral("Total size: "), QStringLiteral("%1 bytes").arg(total));
     out.value(QStringLiteral("Password: "), summary.passworded ? QStringLiteral("yes") : QStringLiteral("no"));
+    optional(QStringLiteral("Encryption: "), summary.encryption);
     out.value(QStringLiteral("Encrypted files: "),
         encrypted ? QStringLiteral("yes (%1)").arg(encrypted) : QStringLiteral("no"));
 }
@@ -128,23 +187,44 @@ void ShowInfo(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
 void ShowList(UnpackEngine &engine, ToolOutput &out)
 {
     const QList<SetupEntry> entries = engine.entries();
-    bool rounded = false;
-    for (const SetupEntry &entry : entries)
-        rounded = rounded || !entry.sizeExact;
-    out.heading(QStringLiteral("Files of \"%1\"").arg(engine.summary().name));
-    out.line(rounded ? QStringLiteral("Size in bytes (\"~\": rounded by the engine), file")
-                     : QStringLiteral("Size in bytes (exact), file"));
-    qint64 total = 0;
+    bool rounded = false, timed = false;
     for (const SetupEntry &entry : entries) {
-        QString line = SizeText(entry).rightJustified(12) + QStringLiteral("  ") + entry.path;
+        rounded = rounded || !entry.sizeExact;
+        timed = timed || entry.time.isValid();
+    }
+    out.heading(QStringLiteral("Files of \"%1\"").arg(engine.summary().name));
+    out.line((rounded ? QStringLiteral("Size in bytes (\"~\": rounded by the engine), ")
+                      : QStringLiteral("Size in bytes (exact), "))
+        + (timed ? QStringLiteral("time, file") : QStringLiteral("file")));
+    qint64 total = 0, externalTotal = 0;
+    int external = 0;
+    for (const SetupEntry &entry : entries) {
+        QString line = SizeText(entry).rightJustified(12) + QStringLiteral("  ");
+        if (timed)
+            line += (entry.time.isValid() ? entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString())
+                        .leftJustified(16)
+                + QStringLiteral("  ");
+        line += entry.path;
         if (!entry.language.isEmpty())
             line += QStringLiteral(" [%1]").arg(entry.language);
         if (entry.encrypted)
             line += QStringLiteral(" (encrypted)");
+        if (entry.external)
+            line += QStringLiteral(" (external)");
         out.detail(line);
-        total += qMax<qint64>(entry.size, 0);
+        if (entry.external) {
+            ++external;
+            externalTotal += qMax<qint64>(entry.size, 0);
+        } else {
+            total += qMax<qint64>(entry.size, 0);
+        }
     }
-    out.value(QStringLiteral("Total: "), QStringLiteral("%1 files, %2 bytes").arg(entries.size()).arg(total));
+    QString totals = QStringLiteral("%1 files, %2 bytes").arg(entries.size() - external).arg(total);
+    if (external)
+        totals += QStringLiteral("; %1 external files, %2 bytes, not inside the installer")
+                      .arg(external)
+                      .arg(externalTotal);
+    out.value(QStringLiteral("Total: "), totals);
 }
 
 void ShowLanguages(UnpackEngine &engine, ToolOutput &out)
@@ -188,14 +268,14 @@ public:
         case SafeDestination::Failed:
             ++failed;
             ioFailure = true;
-            m_out.line(QStringLiteral("failed: %1: %2").arg(shown, reason));
+            m_out.error(QStringLiteral("failed: %1: %2").arg(shown, reason));
             break;
         }
     }
     void entryFailed(int entry, const QString &reason) override
     {
         ++failed;
-        m_out.line(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
+        m_out.error(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
     }
     bool takeFolder(const QString &folder, const QList<int> &entries, const QStringList &relativePaths) override
     {
@@ -230,11 +310,13 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &d
 {
     const QList<SetupEntry> entries = engine.entries();
     const QList<int> selected = SelectEntries(entries, options.masks);
+    int external = 0;
+    const QList<int> inside = InsideOnly(entries, selected, &external);
     QStringList paths;
     for (const SetupEntry &entry : entries)
         paths.append(entry.path);
     const bool flat = options.command == ToolCommand::ExtractFlat;
-    const QList<PlacedEntry> plan = PlanPlacement(paths, selected, flat, options.allDuplicates);
+    const QList<PlacedEntry> plan = PlanPlacement(paths, inside, flat, options.allDuplicates);
 
     out.heading(QStringLiteral("Extracting \"%1\" to %2").arg(engine.summary().name, destination.directory()));
     ExtractSink sink(destination, entries, options.overwrite, out);
@@ -249,12 +331,11 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &d
         }
         if (placed.kind == PlacedEntry::BadName) {
             ++sink.failed;
-            out.line(QStringLiteral("failed: %1: no usable file name").arg(path));
+            out.error(QStringLiteral("failed: %1: no usable file name").arg(path));
             continue;
         }
         // Known to be kept: the engine need not write it at all.
-        const QFileInfo existing(destination.directory() + QLatin1Char('/') + placed.components.join(QLatin1Char('/')));
-        if (!options.overwrite && !destination.startedEmpty() && (existing.exists() || existing.isSymLink())) {
+        if (!options.overwrite && !destination.startedEmpty() && destination.holds(placed.components)) {
             ++sink.skipped;
             out.detail(QStringLiteral("skipped, file exists (use -y to overwrite): ")
                 + placed.components.join(QLatin1Char('/')));
@@ -268,14 +349,15 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &d
     if (status == EngineStatus::NotInstalled)
         return ReportMissingEngine(engine, out);
     if (status == EngineStatus::WrongPassword)
-        out.line(QStringLiteral("The password is wrong."));
+        out.error(QStringLiteral("The password is wrong."));
     out.value(QStringLiteral("Summary: "),
         QStringLiteral("%1 extracted, %2 skipped, %3 duplicates left out, %4 failed (of %5 selected)")
-            .arg(sink.extracted)
-            .arg(sink.skipped)
-            .arg(duplicates)
-            .arg(sink.failed)
-            .arg(selected.size()));
+                .arg(sink.extracted)
+                .arg(sink.skipped)
+                .arg(duplicates)
+                .arg(sink.failed)
+                .arg(selected.size())
+            + ExternalNote(external));
     if (status != EngineStatus::Ok)
         return ExitForEngine(status);
     if (sink.ioFailure)
@@ -300,7 +382,7 @@ public:
     void entryFailed(int entry, const QString &reason) override
     {
         ++failed;
-        m_out.line(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
+        m_out.error(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
     }
 
 private:
@@ -311,7 +393,9 @@ private:
 int Test(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
 {
     const QList<SetupEntry> entries = engine.entries();
-    const QList<int> chosen = SelectEntries(entries, options.masks);
+    const QList<int> selected = SelectEntries(entries, options.masks);
+    int external = 0;
+    const QList<int> chosen = InsideOnly(entries, selected, &external);
     out.heading(QStringLiteral("Testing \"%1\"").arg(engine.summary().name));
     TestSink sink(entries, out);
     const EngineStatus status = engine.test(chosen, sink);
@@ -319,7 +403,8 @@ int Test(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
     if (status == EngineStatus::NotInstalled)
         return ReportMissingEngine(engine, out);
     out.value(QStringLiteral("Summary: "),
-        QStringLiteral("%1 checked, %2 failed (of %3 selected)").arg(sink.checked).arg(sink.failed).arg(chosen.size()));
+        QStringLiteral("%1 checked, %2 failed (of %3 selected)").arg(sink.checked).arg(sink.failed).arg(selected.size())
+            + ExternalNote(external));
     if (status != EngineStatus::Ok)
         return ExitForEngine(status);
     return sink.failed ? ExitUnreadable : ExitOk;
@@ -332,7 +417,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
     ToolOptions options = given;
     out.setFlags(options.markers, options.quiet);
     if (!options.error.isEmpty()) {
-        out.line(options.error);
+        out.error(options.error);
         out.line(QStringLiteral("Use innounp -? for help."));
         return ExitOther;
     }
@@ -359,46 +444,56 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
     }
     QString error;
     if (!ResolveToolFiles(options, &error)) {
-        out.line(error);
+        out.error(error);
         return ExitOther;
     }
-    const QFileInfo setup(options.setupFile);
-    if (!setup.isFile()) {
-        out.line(QStringLiteral("The setup file \"%1\" does not exist or is not a file.").arg(options.setupFile));
+    // Opened by its exact bytes, once: every reader of it gets this descriptor.
+    SetupFile setup;
+    setup.path = LocalBytesFromPath(options.setupFile);
+    const FdGuard setupFd(::open(setup.path.constData(), O_RDONLY | O_CLOEXEC));
+    const int openError = setupFd.get() < 0 ? errno : 0;
+    setup.fd = setupFd.get();
+    struct stat info;
+    if (setup.fd < 0 || ::fstat(setup.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (openError && openError != ENOENT && openError != ENOTDIR)
+            out.error(QStringLiteral("Cannot open the setup file \"%1\": %2")
+                          .arg(options.setupFile, QString::fromLocal8Bit(std::strerror(openError))));
+        else
+            out.error(QStringLiteral("The setup file \"%1\" does not exist or is not a file.").arg(options.setupFile));
         return ExitOther;
     }
     if (options.embedded && !engine.canProduceEmbeddedFiles()
         && options.command != ToolCommand::Languages) {
-        out.line(QStringLiteral("The %1 engine cannot produce embedded files (license and info texts, "
-                                "install_script.iss); carrying on without them.")
-                     .arg(engine.name()));
+        out.warning(QStringLiteral("The %1 engine cannot produce embedded files (license and info texts, "
+                                   "install_script.iss); carrying on without them.")
+                        .arg(engine.name()));
     }
     const bool unpack = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat
         || options.command == ToolCommand::Test;
     const bool extracting = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat;
     SafeDestination destination;
     if (extracting) {
-        if (!destination.open(options.destination.isEmpty() ? QDir::currentPath() : options.destination, &error)) {
-            out.line(error);
+        if (!destination.open(options.destination.isEmpty() ? QStringLiteral(".") : options.destination, &error)) {
+            out.error(error);
             return ExitOther;
         }
         // Everything is wanted: the engine may start while the headers are read.
         if (options.masks.isEmpty()) {
             const QString staging = destination.makeStagingDir(&error);
             if (!staging.isEmpty())
-                engine.prefetchAll(options.setupFile, options.password, options.hasPassword, staging);
+                engine.prefetchAll(setup, options.password, options.hasPassword, staging);
         }
     }
-    const EngineStatus status = engine.open(options.setupFile, options.password, options.hasPassword,
+    const EngineStatus status = engine.open(setup, options.password, options.hasPassword,
         unpack ? UnpackEngine::Purpose::Unpack : UnpackEngine::Purpose::Browse);
     if (status != EngineStatus::Ok) {
         if (extracting)
             destination.discardIfCreated();
         // Our own verdict first, the engine's details after it.
         const QStringList details = engine.takeMessages();
-        const int code = ReportOpenFailure(status, options.setupFile, engine, out);
+        const int code = ReportOpenFailure(status, setup, options.setupFile, engine, out);
         for (const QString &message : details)
-            out.line(engine.name() + QStringLiteral(": ") + message);
+            out.warning(engine.name() + QStringLiteral(": ") + message);
         return code;
     }
     PassOnMessages(engine, out);
@@ -416,7 +511,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
     case ToolCommand::Test:
         return Test(options, engine, out);
     default:
-        ShowInfo(options, engine, out);
+        ShowInfo(options, setup, engine, out);
         return ExitOk;
     }
 }

@@ -1,25 +1,34 @@
 // innounp for Linux: the innounp-style command line on the innoextract engine.
-#include "tool/CommandLine.h"
+#include "engines/LocalPath.h"
 #include "engines/innoextract/InnoextractEngine.h"
+#include "tool/CommandLine.h"
 #include "tool/ToolRun.h"
-
-#include <QCoreApplication>
 
 #include <cstdio>
 
+namespace {
+
+// Everything goes to standard output, a line at a time, so the caller sees
+// progress while files are extracted.
+void WriteLine(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const ToolOptions options = ParseToolArguments(app.arguments().mid(1));
+    // No QCoreApplication: the tool runs no event loop and QProcess's waiting
+    // calls need none, while building one took a fifth of the start time.
+    // Arguments keep their exact bytes: names need not be UTF-8.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(PathFromLocalBytes(QByteArray(argv[i])));
+    const ToolOptions options = ParseToolArguments(args);
     InnoextractEngine engine;
-    ToolOutput out;
-    const int code = RunTool(options, engine, out);
-    // Everything goes to standard output: the caller shows nothing else.
-    for (const QString &line : out.lines()) {
-        const QByteArray bytes = line.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fputc('\n', stdout);
-    }
-    std::fflush(stdout);
-    return code;
+    ToolOutput out(false, false, WriteLine);
+    return RunTool(options, engine, out);
 }

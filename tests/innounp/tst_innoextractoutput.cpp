@@ -144,7 +144,10 @@ void TestInnoextractOutput::signatureOfInstallers_data()
 void TestInnoextractOutput::signatureOfInstallers()
 {
     QFETCH(QString, file);
-    QTEST(ReadSetupSignature(QStringLiteral(CRATEVIEW_TEST_DATA "/") + file).version, "version");
+    QFile setup(QStringLiteral(CRATEVIEW_TEST_DATA "/") + file);
+    QVERIFY(setup.open(QIODevice::ReadOnly));
+    QTEST(ReadSetupSignature(setup.handle()).version, "version");
+    QCOMPARE(setup.pos(), 0); // read by position: the caller's offset is kept
 }
 
 void TestInnoextractOutput::signatureThroughOffsetTable()
@@ -162,17 +165,14 @@ void TestInnoextractOutput::signatureThroughOffsetTable()
     QTemporaryFile temp;
     QVERIFY(temp.open());
     temp.write(file);
-    temp.close();
-    const SetupSignature signature = ReadSetupSignature(temp.fileName());
+    temp.flush();
+    const SetupSignature signature = ReadSetupSignature(temp.handle());
     QCOMPARE(signature.version, QString("5.5.7"));
     QVERIFY(signature.unicode);
 }
 
 void TestInnoextractOutput::versions()
 {
-    QCOMPARE(HighestStatedVersion({ "innoextract 1.9", "Extracts installers created by Inno Setup 1.2.10 to 6.0.5" }),
-        QString("6.0.5"));
-    QVERIFY(HighestStatedVersion({ "innoextract 1.9" }).isEmpty());
     QVERIFY(CompareVersions("6.1.0", "6.0.5") > 0);
     QVERIFY(CompareVersions("6.4.0.1", "6.4") > 0);
     QVERIFY(CompareVersions("5.5.7", "6.0.5") < 0);

@@ -1,6 +1,7 @@
 // Runs the built innounp as a process on real installers, the way Crateview
 // does, and compares what lands on disk with the fixtures' manifests.
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +10,16 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -20,21 +31,101 @@ struct ToolRun {
     QStringList lines;
 };
 
-ToolRun RunInnounp(const QStringList &args, const QMap<QString, QString> &env = {})
+ToolRun RunInnounp(const QStringList &args, const QMap<QString, QString> &env = {}, const QByteArray *input = nullptr)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
         environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (!input)
+        process.setStandardInputFile(QProcess::nullDevice());
     process.start(QStringLiteral(INNOUNP_PROGRAM), args);
+    if (input) {
+        process.write(*input);
+        process.closeWriteChannel();
+    }
     ToolRun run;
     if (!process.waitForFinished(120000))
         return run;
     run.exitCode = process.exitCode();
     run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
     return run;
+}
+
+// QProcess hands its arguments over as UTF-8; these go as the exact bytes.
+ToolRun RunInnounpWithBytes(const QList<QByteArray> &args)
+{
+    QList<QByteArray> words = QList<QByteArray> { QByteArray(INNOUNP_PROGRAM) } + args;
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ToolRun run;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    QByteArray output;
+    char buffer[4096];
+    for (ssize_t got; spawned == 0 && (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, got);
+    ::close(out[0]);
+    int status = 0;
+    if (spawned != 0 || ::waitpid(pid, &status, 0) != pid)
+        return run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.lines = QString::fromUtf8(output).split('\n');
+    return run;
+}
+
+// QTemporaryDir cannot remove names that are not UTF-8; this goes first.
+class RemoveTreeOnExit {
+public:
+    explicit RemoveTreeOnExit(const QByteArray &path) : m_path(path) { }
+    ~RemoveTreeOnExit()
+    {
+        ::nftw(m_path.constData(), [](const char *path, const struct stat *, int, FTW *) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+
+private:
+    QByteArray m_path;
+};
+
+bool CopyToBytes(const QString &source, const QByteArray &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    const int fd = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, data.constData(), size_t(data.size())) == data.size();
+    return ::close(fd) == 0 && written;
+}
+
+QList<QByteArray> EntriesOf(const QByteArray &dir)
+{
+    QList<QByteArray> names;
+    if (DIR *listing = ::opendir(dir.constData())) {
+        while (const dirent *entry = ::readdir(listing)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 struct ManifestFile {
@@ -124,6 +215,11 @@ private Q_SLOTS:
     void informationAndMarkers();
     void failures_data();
     void failures();
+    void passwordFromStandardInput_data();
+    void passwordFromStandardInput();
+    void outputArrivesLineByLine();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
     void missingEngine_data();
     void missingEngine();
     void everySharedInstaller_data();
@@ -131,11 +227,26 @@ private Q_SLOTS:
 
 private:
     bool m_haveEngine = false;
+    QTemporaryDir m_work;
+    QString m_damaged61; // empty without the shared fixtures
 };
 
 void TestInnounpTool::initTestCase()
 {
     m_haveEngine = !QStandardPaths::findExecutable("innoextract").isEmpty();
+    // A 6.1-format installer (a format innoextract knows, though beyond its
+    // stated range) with its compressed headers damaged.
+    QFile source(SharedDir + "/6.2.0/basic-6.2.0.exe");
+    if (source.open(QIODevice::ReadOnly)) {
+        QByteArray data = source.readAll();
+        const qsizetype header = data.lastIndexOf("Inno Setup Setup Data (6.1.0)");
+        QVERIFY(header > 0);
+        data.replace(header + 100, 8, QByteArray(8, '\xFF'));
+        QFile damaged(m_work.filePath("damaged-6.2.0.exe"));
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(data);
+        m_damaged61 = damaged.fileName();
+    }
 }
 
 void TestInnounpTool::extract_data()
@@ -361,6 +472,10 @@ void TestInnounpTool::failures_data()
                                       << "is not an Inno Setup installer";
     QTest::newRow("no such setup") << QStringList { "-v", DataDir + "/none.exe" } << 3 << "does not exist";
     QTest::newRow("usage") << QStringList { "-k", DataDir + "/basic-5.5.9.exe" } << 3 << "Unknown option";
+    if (!m_damaged61.isEmpty())
+        QTest::newRow("damaged, in a format the engine knows")
+            << QStringList { "-v", m_damaged61 } << 2
+            << "The setup data (Inno Setup 6.1.0) could not be read: the installer is damaged";
 }
 
 void TestInnounpTool::failures()
@@ -377,6 +492,133 @@ void TestInnounpTool::failures()
         QVERIFY(run.lines.value(1).contains("cannot read"));
     }
     QVERIFY2(!QFileInfo::exists("unused"), "a destination made for nothing is removed again");
+
+    // Marked: the verdict in red, the engine's words in maroon.
+    const ToolRun marked = RunInnounp(QStringList { "-h", "-z" } + args);
+    QTEST(marked.exitCode, "exitCode");
+    const QString verdict = run.lines.value(run.exitCode == 1 ? 1 : 0);
+    QVERIFY2(marked.lines.contains("<1>" + verdict), qPrintable(marked.lines.join('\n')));
+    for (const QString &line : run.lines) {
+        if (line.startsWith("innoextract: "))
+            QVERIFY2(marked.lines.contains("<4>" + line), qPrintable(line));
+    }
+}
+
+void TestInnounpTool::passwordFromStandardInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("the password") << QByteArray("Secret123\r\nmore\n") << 0;
+    QTest::newRow("a wrong one") << QByteArray("Secret1234\n") << 2;
+    QTest::newRow("nothing: an empty password") << QByteArray() << 2;
+}
+
+void TestInnounpTool::passwordFromStandardInput()
+{
+    if (!m_haveEngine)
+        QSKIP("innoextract is not installed");
+    QFETCH(QByteArray, input);
+    const ToolRun run = RunInnounp({ "-t", "-h", "-f-", DataDir + "/encrypted-5.5.9.exe" }, {}, &input);
+    QTEST(run.exitCode, "exitCode");
+    if (run.exitCode == 0)
+        QCOMPARE(run.lines.filter(QRegularExpression("^checked: ")).size(), 3);
+    else
+        QCOMPARE(run.lines.value(0), QString("The password is wrong."));
+}
+
+void TestInnounpTool::outputArrivesLineByLine()
+{
+    if (!m_haveEngine)
+        QSKIP("innoextract is not installed");
+    // The engine's extraction waits until the test has seen the heading.
+    QTemporaryDir dir;
+    const QString go = dir.filePath("go");
+    const QString wrapper = dir.filePath("engine.sh");
+    QFile script(wrapper);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "for a in \"$@\"; do\n"
+                 "  [ \"$a\" = -e ] && while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.05; done\n"
+                 "done\n"
+                 "exec innoextract \"$@\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("INNOUNP_INNOEXTRACT", wrapper);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(INNOUNP_PROGRAM), { "-x", "-d" + dir.filePath("out"), DataDir + "/basic-5.5.9.exe" });
+    QVERIFY(process.waitForStarted());
+    QByteArray seen;
+    QDeadlineTimer deadline(60000);
+    while (!seen.contains("Extracting \"Fixture Basic App\"") && !deadline.hasExpired()
+        && process.state() == QProcess::Running) {
+        process.waitForReadyRead(int(deadline.remainingTime()));
+        seen += process.readAllStandardOutput();
+    }
+    const bool running = process.state() == QProcess::Running;
+    QFile flag(go);
+    QVERIFY(flag.open(QIODevice::WriteOnly));
+    flag.close();
+    QVERIFY(process.waitForFinished(120000));
+    QVERIFY2(running, "the heading came only at the end");
+    QVERIFY(seen.contains("Extracting \"Fixture Basic App\""));
+    QVERIFY(!seen.contains("Summary: "));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY((seen + process.readAllStandardOutput()).contains("Summary: 7 extracted"));
+}
+
+void TestInnounpTool::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QStringList>("sources"); // the setup first, then its parts
+    QTest::addColumn<QByteArray>("newStem");  // replaces the part of each name before the first "-"
+    QTest::addColumn<QString>("manifest");
+    QTest::newRow("setup file") << QStringList { DataDir + "/basic-5.5.9.exe" } << QByteArray("b\xE4" "d")
+                                << DataDir + "/basic.json";
+    const QString spanned = SharedDir + "/6.2.0/spanned-6.2.0";
+    if (QFileInfo::exists(spanned + ".exe"))
+        QTest::newRow("setup with parts")
+            << QStringList { spanned + ".exe", spanned + "-1.bin", spanned + "-2.bin", spanned + "-3.bin" }
+            << QByteArray("sp\xE4n") << SharedDir + "/manifest/spanned.json";
+}
+
+void TestInnounpTool::namesThatAreNotUtf8()
+{
+    if (!m_haveEngine)
+        QSKIP("innoextract is not installed");
+    QFETCH(QStringList, sources);
+    QFETCH(QByteArray, newStem);
+    QFETCH(QString, manifest);
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    const RemoveTreeOnExit cleanup(base);
+    const QByteArray from = base + "/src\xE4";
+    QVERIFY(::mkdir(from.constData(), 0755) == 0);
+    QList<QByteArray> copies;
+    for (const QString &source : sources) {
+        const QByteArray name = QFile::encodeName(QFileInfo(source).fileName());
+        copies.append(from + '/' + newStem + name.mid(name.indexOf('-')));
+        QVERIFY(CopyToBytes(source, copies.last()));
+    }
+    const QByteArray setup = copies.first();
+    const QByteArray to = base + "/out\xFC";
+
+    const ToolRun extracted = RunInnounpWithBytes({ "-x", "-d" + to, setup });
+    QVERIFY2(extracted.exitCode == 0, qPrintable(extracted.lines.join('\n')));
+    QVERIFY(HasLine(extracted.lines, "\" to " + dir.path() + "/out" + QChar(QChar::ReplacementCharacter)));
+    // Nothing landed in a look-alike folder.
+    QCOMPARE(EntriesOf(base), (QList<QByteArray> { "out\xFC", "src\xE4" }));
+    QVERIFY(::rename(to.constData(), QFile::encodeName(dir.filePath("out")).constData()) == 0);
+    QCOMPARE(TreeDigest(dir.filePath("out")), ExpectedWithPaths(ReadManifest(manifest), [](const QString &) { return true; }));
+
+    QCOMPARE(RunInnounpWithBytes({ "-t", setup }).exitCode, 0);
+    const ToolRun info = RunInnounpWithBytes({ "-h", setup });
+    QCOMPARE(info.exitCode, 0);
+    // Shown with U+FFFD for the byte that is not UTF-8.
+    const QString shown = QString::fromUtf8(setup.mid(from.size() + 1));
+    QVERIFY(shown.contains(QChar(QChar::ReplacementCharacter)));
+    QVERIFY2(info.lines.contains("Setup file: " + shown), qPrintable(info.lines.join('\n')));
 }
 
 void TestInnounpTool::missingEngine_data()

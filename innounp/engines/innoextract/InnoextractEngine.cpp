@@ -1,5 +1,6 @@
 #include "engines/innoextract/InnoextractEngine.h"
 
+#include "engines/LocalPath.h"
 #include "engines/innoextract/InnoextractOutput.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ bool SafeRelativePath(const QString &path)
 bool IsPlainFile(const QString &path)
 {
     struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::lstat(LocalBytesFromPath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool Mentions(const Run &run, const char *text)
@@ -104,6 +105,12 @@ InnoextractEngine::InnoextractEngine(const QString &program)
         m_program = qEnvironmentVariable("INNOUNP_INNOEXTRACT");
     if (m_program.isEmpty())
         m_program = QStandardPaths::findExecutable(QStringLiteral("innoextract"));
+}
+
+QString InnoextractEngine::missingEngineHint() const
+{
+    return QStringLiteral("The innoextract program was not found. Install the Debian package \"innoextract\" "
+                          "(apt install innoextract) and try again.");
 }
 
 bool InnoextractEngine::startable() const
@@ -138,7 +145,9 @@ EngineStatus InnoextractEngine::statusOfFailure(const Run &run) const
         return EngineStatus::NotInstalled;
     if (Mentions(run, "Incorrect password"))
         return EngineStatus::WrongPassword;
-    if (Mentions(run, "Unexpected setup data version"))
+    // Its own words for a format it does not know (6.5 changed the loader);
+    // anything else is damage, whatever its stated range says.
+    if (Mentions(run, "Unexpected setup data version") || Mentions(run, "Unexpected setup loader revision"))
         return EngineStatus::Unsupported;
     if (Mentions(run, "Could not open file"))
         return EngineStatus::Failed;
@@ -189,12 +198,14 @@ bool InnoextractEngine::ensureNames()
     return run.exitCode == 0 && takeNames(run.out);
 }
 
-EngineStatus InnoextractEngine::open(const QString &setupFile, const QString &password, bool hasPassword,
+EngineStatus InnoextractEngine::open(const SetupFile &setup, const QString &password, bool hasPassword,
     Purpose purpose)
 {
-    m_setupFile = setupFile;
+    m_setupFile = m_paths.setupArgument(setup.path);
     m_password = password;
-    m_hasPassword = hasPassword;
+    // innoextract refuses an empty password; Inno Setup never takes one.
+    m_hasPassword = hasPassword && !password.isEmpty();
+    m_emptyPassword = hasPassword && password.isEmpty();
     m_summary = SetupSummary();
     m_entries.clear();
     m_suffixes.clear();
@@ -327,6 +338,13 @@ EngineStatus InnoextractEngine::readHeaders(Purpose purpose)
         m_entries.append(entry);
         m_suffixes.append(suffix);
     }
+    bool encrypted = false;
+    for (const SetupEntry &entry : std::as_const(m_entries))
+        encrypted = encrypted || entry.encrypted;
+    // Every format innoextract 1.9 reads encrypts files with ARC4 (XChaCha20 came with 6.4).
+    m_summary.encryption = encrypted ? QStringLiteral("files (ARC4)") : QStringLiteral("none");
+    if (m_emptyPassword && m_summary.passworded)
+        return EngineStatus::WrongPassword;
     if (namesRun >= 0 && !takeNames(namesOut.out))
         return EngineStatus::Unreadable;
     return EngineStatus::Ok;
@@ -361,24 +379,26 @@ void InnoextractEngine::stopPrefetch()
     m_prefetch.reset();
 }
 
-QStringList InnoextractEngine::extractArguments(const QString &stagingDir, bool hasPassword) const
+QStringList InnoextractEngine::extractArguments(const QString &stagingDir, bool hasPassword)
 {
     QStringList args = baseArguments();
     args << QStringLiteral("-e") << QStringLiteral("-s") << QStringLiteral("--collisions=rename-all")
-         << QStringLiteral("-d") << stagingDir;
+         << QStringLiteral("-d") << m_paths.folderArgument(stagingDir);
     if (hasPassword)
         args << QStringLiteral("--password-file") << QStringLiteral("-");
     return args;
 }
 
-void InnoextractEngine::prefetchAll(const QString &setupFile, const QString &password, bool hasPassword,
+void InnoextractEngine::prefetchAll(const SetupFile &setup, const QString &password, bool hasPassword,
     const QString &stagingDir)
 {
     if (!startable() || stagingDir.isEmpty())
         return;
+    hasPassword = hasPassword && !password.isEmpty();
     m_prefetch = std::make_unique<QProcess>();
     m_prefetch->setProgram(m_program);
-    m_prefetch->setArguments(extractArguments(stagingDir, hasPassword) << QStringLiteral("--") << setupFile);
+    m_prefetch->setArguments(extractArguments(stagingDir, hasPassword) << QStringLiteral("--")
+                                                                       << m_paths.setupArgument(setup.path));
     m_prefetch->start(QIODevice::ReadWrite);
     if (!m_prefetch->waitForStarted(-1)) {
         m_prefetch.reset();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engines/UnpackEngine.h"
+#include "engines/innoextract/InnoextractPaths.h"
 
 #include <QHash>
 #include <QProcess>
@@ -16,19 +17,17 @@ public:
     explicit InnoextractEngine(const QString &program = QString());
 
     QString name() const override { return QStringLiteral("innoextract"); }
+    QString missingEngineHint() const override;
     EngineStatus supportedVersions(QStringList *lines) override;
-    EngineStatus open(const QString &setupFile, const QString &password, bool hasPassword, Purpose purpose) override;
+    EngineStatus open(const SetupFile &setup, const QString &password, bool hasPassword, Purpose purpose) override;
     SetupSummary summary() const override { return m_summary; }
     QList<SetupEntry> entries() const override { return m_entries; }
     ~InnoextractEngine() override;
-    void prefetchAll(const QString &setupFile, const QString &password, bool hasPassword,
+    void prefetchAll(const SetupFile &setup, const QString &password, bool hasPassword,
         const QString &stagingDir) override;
     EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
     EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
     bool canProduceEmbeddedFiles() const override { return false; }
-
-    // The Debian package to install when the program is missing.
-    static QString packageName() { return QStringLiteral("innoextract"); }
 
     struct Run {
         bool started = false;
@@ -39,7 +38,7 @@ public:
 
 private:
     QStringList baseArguments() const;
-    QStringList extractArguments(const QString &stagingDir, bool hasPassword) const;
+    QStringList extractArguments(const QString &stagingDir, bool hasPassword);
     void offerFolders(const QString &staging, const QList<int> &chosen, EngineSink &sink, QSet<int> *taken) const;
     QStringList includeArguments(const QList<int> &chosen) const;
     EngineStatus statusOfFailure(const Run &run) const;
@@ -51,9 +50,11 @@ private:
     void stopPrefetch();
 
     QString m_program;
-    QString m_setupFile;
+    InnoextractPaths m_paths;
+    QString m_setupFile; // as innoextract's argument
     QString m_password;
-    bool m_hasPassword = false;
+    bool m_hasPassword = false; // a password innoextract can be given: not empty
+    bool m_emptyPassword = false;
     SetupSummary m_summary;
     QList<SetupEntry> m_entries;
     // Per entry: innoextract's path before renaming (for -I) and after (the

@@ -84,14 +84,3 @@ QString SplitRenameSuffix(const QString &renamed, const QSet<QString> &knownPath
     }
     return renamed;
 }
-
-QString HighestStatedVersion(const QStringList &versionLines)
-{
-    static const QRegularExpression pattern(QStringLiteral("Inno Setup [0-9][0-9.]* to ([0-9][0-9.]*[0-9])"));
-    for (const QString &line : versionLines) {
-        const QRegularExpressionMatch match = pattern.match(line);
-        if (match.hasMatch())
-            return match.captured(1);
-    }
-    return QString();
-}

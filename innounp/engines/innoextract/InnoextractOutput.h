@@ -28,6 +28,3 @@ bool ParseInnoextractSizeLine(const QString &line, qint64 *size, QString *path, 
 // "@32bit" or "$n" to colliding names. Splits `renamed` into a path from
 // `knownPaths` and that suffix; without a match the suffix is empty.
 QString SplitRenameSuffix(const QString &renamed, const QSet<QString> &knownPaths, QString *suffix);
-
-// "Extracts installers created by Inno Setup 1.2.10 to 6.0.5" -> "6.0.5".
-QString HighestStatedVersion(const QStringList &versionLines);
