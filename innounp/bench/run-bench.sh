@@ -23,6 +23,11 @@ cpu=${BENCH_CPU:-1}
 run() { nice -n 19 taskset -c "$cpu" hyperfine -N --style basic "$@"; }
 clean="rm -rf $out/a $out/b"
 
+echo "== start: the usage text vs innoextract's version (program load, no installer)"
+run -w 5 -r "$((runs * 10))" \
+  "$tool -?" \
+  "innoextract --version"
+
 echo "== full extraction, big (64 MiB text + 16 MiB random)"
 run -w 1 -r "$runs" --prepare "$clean" \
   "$tool -x -d$out/a $big" \

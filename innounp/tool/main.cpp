@@ -22,7 +22,7 @@ void WriteLine(const QString &line)
 int main(int argc, char *argv[])
 {
     // No QCoreApplication: the tool runs no event loop and QProcess's waiting
-    // calls need none, while building one took a fifth of the start time.
+    // calls need none, while building one cost about 8% of the start.
     // Arguments keep their exact bytes: names need not be UTF-8.
     QStringList args;
     for (int i = 1; i < argc; ++i)
