@@ -9,7 +9,7 @@ set -eu
 [ $# -ge 1 ] || { echo "usage: $0 OUTDIR [FIXTURES_DIR]" >&2; exit 2; }
 repo=$(cd "$(dirname "$0")/.." && pwd)
 exec python3 - "$1" "${2:-$repo/../shared/fixtures}" "$repo" <<'PY'
-import bz2, glob, lzma, os, re, struct, sys, zlib
+import bz2, glob, hashlib, lzma, os, re, struct, sys, zlib
 
 out, fixtures, repo = sys.argv[1:4]
 TABLE_MAGIC = b'rDlPtS\xcd\xe6\xd7\x7b\x0b\x2a'
@@ -161,6 +161,73 @@ def offset_table(revision, total, offset0, offset1):
     return body + struct.pack('<I', crc(body))
 
 
+# Encrypted 6.4+ seeds are re-keyed with a tiny PBKDF2 count (the real 220000
+# would cost the fuzzer a second per run; 6.4.1 used 200000) and their chunks re-encrypted for
+# the offsets they get here (the nonce depends on a chunk's offset).
+PASSWORD = 'Secret123'.encode('utf-16-le')
+SEED_ITERATIONS = 2
+
+
+def rotl(v, n):
+    return ((v << n) & 0xffffffff) | (v >> (32 - n))
+
+
+def chacha_rounds(state):
+    x = list(state)
+    for _ in range(10):
+        for a, b, c, d in ((0, 4, 8, 12), (1, 5, 9, 13), (2, 6, 10, 14), (3, 7, 11, 15),
+                           (0, 5, 10, 15), (1, 6, 11, 12), (2, 7, 8, 13), (3, 4, 9, 14)):
+            x[a] = (x[a] + x[b]) & 0xffffffff; x[d] = rotl(x[d] ^ x[a], 16)
+            x[c] = (x[c] + x[d]) & 0xffffffff; x[b] = rotl(x[b] ^ x[c], 12)
+            x[a] = (x[a] + x[b]) & 0xffffffff; x[d] = rotl(x[d] ^ x[a], 8)
+            x[c] = (x[c] + x[d]) & 0xffffffff; x[b] = rotl(x[b] ^ x[c], 7)
+    return x
+
+
+SIGMA = struct.unpack('<4I', b'expand 32-byte k')
+
+
+def xchacha20(key, nonce, data):
+    sub = chacha_rounds(SIGMA + struct.unpack('<8I', key) + struct.unpack('<4I', nonce[:16]))
+    subkey = sub[0:4] + sub[12:16]
+    out = bytearray(data)
+    for block in range((len(data) + 63) // 64):
+        state = SIGMA + tuple(subkey) + (block & 0xffffffff, block >> 32) + struct.unpack('<2I', nonce[16:24])
+        x = chacha_rounds(state)
+        stream = struct.pack('<16I', *((x[i] + state[i]) & 0xffffffff for i in range(16)))
+        for i in range(block * 64, min(len(data), block * 64 + 64)):
+            out[i] ^= stream[i - block * 64]
+    return bytes(out)
+
+
+def chunk_nonce(base, start_offset, first_slice):
+    xor_offset, xor_slice = struct.unpack_from('<qi', base)
+    return struct.pack('<qi', xor_offset ^ start_offset, xor_slice ^ first_slice) + base[12:]
+
+
+def derive(salt, iterations):
+    return hashlib.pbkdf2_hmac('sha256', PASSWORD, salt, iterations, 32)
+
+
+def password_test(key, base):
+    return struct.unpack('<i', xchacha20(key, chunk_nonce(base, 0, -1), bytes(4)))[0]
+
+
+def find_kdf_fields(block1):
+    """Where PasswordTest, KDF salt, iterations and base nonce sit in a 6.4.x
+    header: found by the compiler's count and confirmed by the test value."""
+    for count in (200000, 220000):
+        for m in re.finditer(re.escape(struct.pack('<i', count)), block1):
+            p = m.start() - 20
+            if p < 0:
+                continue
+            test, = struct.unpack_from('<i', block1, p)
+            salt, base = block1[p + 4:p + 20], block1[p + 24:p + 48]
+            if password_test(derive(salt, count), base) == test:
+                return p, count
+    return None
+
+
 def find_table(exe):
     for m in re.finditer(re.escape(TABLE_MAGIC), exe):
         o = m.start()
@@ -193,6 +260,28 @@ def compact_installer(exe_path, compress):
     block2, pos = read_block(exe, pos, wide)
     block1 = cut_images(block1, v)
 
+    # (old key, new key, base nonce) when 6.4+ chunks are to be re-encrypted
+    rekey = None
+    if v >= (6, 5, 0, 0):
+        salt, iterations, base = enc[5:21], struct.unpack_from('<i', enc, 21)[0], enc[25:49]
+        old_key, new_key = derive(salt, iterations), derive(salt, SEED_ITERATIONS)
+        body = bytearray(enc[4:])
+        struct.pack_into('<i', body, 17, SEED_ITERATIONS)
+        struct.pack_into('<i', body, 45, password_test(new_key, base))
+        enc = struct.pack('<I', crc(bytes(body))) + bytes(body)
+        rekey = (old_key, new_key, base)
+    elif (6, 4, 0, 1) <= v < (6, 5, 0, 0):
+        found = find_kdf_fields(block1)
+        if found is not None:
+            p, count = found
+            salt, base = block1[p + 4:p + 20], block1[p + 24:p + 48]
+            old_key, new_key = derive(salt, count), derive(salt, SEED_ITERATIONS)
+            block1 = bytearray(block1)
+            struct.pack_into('<i', block1, p, password_test(new_key, base))
+            struct.pack_into('<i', block1, p + 20, SEED_ITERATIONS)
+            block1 = bytes(block1)
+            rekey = (old_key, new_key, base)
+
     size = location_size(v)
     wide_start = v >= (6, 5, 2, 0)
     records = [bytearray(block2[i:i + size]) for i in range(0, len(block2), size)]
@@ -201,17 +290,28 @@ def compact_installer(exe_path, compress):
     ends = starts[1:] + [offset0 - offset1]
     # Keep the small chunks; larger ones are pointed at the first kept one
     # (their checksums then fail, which is worth reaching too).
+    packed_of = {start_of(r): struct.unpack_from('<q', r, 32 if wide_start else 28)[0] for r in records}
+    encrypted_chunks = 'encrypted' in os.path.basename(exe_path)
+
+    def moved_chunk(s, e, new_start):
+        chunk = exe[offset1 + s:offset1 + e]
+        if rekey and encrypted_chunks:
+            old_key, new_key, base = rekey
+            n = packed_of[s]
+            plain = xchacha20(old_key, chunk_nonce(base, s, 0), chunk[4:4 + n])
+            chunk = chunk[:4] + xchacha20(new_key, chunk_nonce(base, new_start, 0), plain) + chunk[4 + n:]
+        return chunk
+
     moved, setup1 = {}, b''
     for s, e in zip(starts, ends):
         if e - s <= MAX_CHUNK:
             moved[s] = len(setup1)
-            setup1 += exe[offset1 + s:offset1 + e]
+            setup1 += moved_chunk(s, e, len(setup1))
     if not moved:  # one solid chunk: keep it, however large
         s, e = min(zip(starts, ends), key=lambda se: se[1] - se[0])
         moved[s] = 0
-        setup1 = exe[offset1 + s:offset1 + e]
+        setup1 = moved_chunk(s, e, 0)
     fallback = min(moved.values())
-    encrypted_chunks = 'encrypted' in os.path.basename(exe_path)
     so = 8 if wide_start else 4
     for r in records:
         old = start_of(r)
