@@ -19,6 +19,9 @@ struct SetupEntry {
     bool encrypted = false;
     QDateTime time;        // invalid when unknown; shown as given
     bool external = false; // not inside the installer: listed, never extracted or tested
+    // A default installation writes it: of several entries with one name, the
+    // last such one is what Inno Setup leaves installed.
+    bool installedByDefault = true;
 };
 
 struct SetupSummary {

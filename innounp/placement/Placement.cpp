@@ -98,7 +98,8 @@ QString NumberedName(const QString &name, int number)
     return stem + ext;
 }
 
-QList<PlacedEntry> PlanPlacement(const QStringList &paths, const QList<int> &selected, bool flat, bool allDuplicates)
+QList<PlacedEntry> PlanPlacement(const QStringList &paths, const QList<int> &selected, bool flat, bool allDuplicates,
+    const QList<bool> &installedByDefault)
 {
     QList<PlacedEntry> plan;
     plan.reserve(selected.size());
@@ -127,7 +128,18 @@ QList<PlacedEntry> PlanPlacement(const QStringList &paths, const QList<int> &sel
         if (group.size() < 2)
             continue;
         if (!allDuplicates) {
-            for (int i = 0; i + 1 < group.size(); ++i) {
+            // The copy a default installation writes last is the one it
+            // leaves; when it writes none of them, the last one.
+            int keep = int(group.size()) - 1;
+            for (int i = int(group.size()) - 1; i >= 0; --i) {
+                if (installedByDefault.value(plan[group[i]].entry, true)) {
+                    keep = i;
+                    break;
+                }
+            }
+            for (int i = 0; i < group.size(); ++i) {
+                if (i == keep)
+                    continue;
                 plan[group[i]].kind = PlacedEntry::Duplicate;
                 plan[group[i]].components.clear();
             }

@@ -32,7 +32,9 @@ struct PlacedEntry {
 
 // Plans the targets of `selected` entries (indexes into `paths`). `flat` keeps
 // only file names. Entries sharing a target name (any letter case) are
-// duplicates: without `allDuplicates` the last one is placed and the others
-// reported; with it every one is placed as name,1.ext, name,2.ext, ...
+// duplicates: without `allDuplicates` the one Inno Setup would leave installed
+// is placed (the last one `installedByDefault`, indexed like `paths`; the last
+// one when none is or the list is empty) and the others reported; with it
+// every one is placed as name,1.ext, name,2.ext, ...
 QList<PlacedEntry> PlanPlacement(const QStringList &paths, const QList<int> &selected, bool flat,
-    bool allDuplicates);
+    bool allDuplicates, const QList<bool> &installedByDefault = {});

@@ -306,6 +306,15 @@ private:
     ToolOutput &m_out;
 };
 
+// The files could not be decoded for want of the right password.
+void ReportDataPassword(EngineStatus status, ToolOutput &out)
+{
+    if (status == EngineStatus::WrongPassword)
+        out.error(QStringLiteral("The password is wrong."));
+    else if (status == EngineStatus::NeedPassword)
+        out.error(QStringLiteral("The files are encrypted: give the password (-p, -f<file> or -f-)."));
+}
+
 int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &destination, ToolOutput &out)
 {
     const QList<SetupEntry> entries = engine.entries();
@@ -313,10 +322,13 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &d
     int external = 0;
     const QList<int> inside = InsideOnly(entries, selected, &external);
     QStringList paths;
-    for (const SetupEntry &entry : entries)
+    QList<bool> installedByDefault;
+    for (const SetupEntry &entry : entries) {
         paths.append(entry.path);
+        installedByDefault.append(entry.installedByDefault);
+    }
     const bool flat = options.command == ToolCommand::ExtractFlat;
-    const QList<PlacedEntry> plan = PlanPlacement(paths, inside, flat, options.allDuplicates);
+    const QList<PlacedEntry> plan = PlanPlacement(paths, inside, flat, options.allDuplicates, installedByDefault);
 
     out.heading(QStringLiteral("Extracting \"%1\" to %2").arg(engine.summary().name, destination.directory()));
     ExtractSink sink(destination, entries, options.overwrite, out);
@@ -348,8 +360,7 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &d
     PassOnMessages(engine, out);
     if (status == EngineStatus::NotInstalled)
         return ReportMissingEngine(engine, out);
-    if (status == EngineStatus::WrongPassword)
-        out.error(QStringLiteral("The password is wrong."));
+    ReportDataPassword(status, out);
     out.value(QStringLiteral("Summary: "),
         QStringLiteral("%1 extracted, %2 skipped, %3 duplicates left out, %4 failed (of %5 selected)")
                 .arg(sink.extracted)
@@ -402,6 +413,7 @@ int Test(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
     PassOnMessages(engine, out);
     if (status == EngineStatus::NotInstalled)
         return ReportMissingEngine(engine, out);
+    ReportDataPassword(status, out);
     out.value(QStringLiteral("Summary: "),
         QStringLiteral("%1 checked, %2 failed (of %3 selected)").arg(sink.checked).arg(sink.failed).arg(selected.size())
             + ExternalNote(external));

@@ -1,5 +1,7 @@
-// innounp for Linux: the innounp-style command line on the innoextract engine.
+// innounp for Linux: the innounp-style command line on our own reader, with
+// innoextract for installers older than its range.
 #include "engines/LocalPath.h"
+#include "engines/AutoEngine.h"
 #include "engines/innoextract/InnoextractEngine.h"
 #include "tool/CommandLine.h"
 #include "tool/ToolRun.h"
@@ -28,7 +30,7 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         args.append(PathFromLocalBytes(QByteArray(argv[i])));
     const ToolOptions options = ParseToolArguments(args);
-    InnoextractEngine engine;
+    AutoEngine engine(std::make_unique<InnoextractEngine>());
     ToolOutput out(false, false, WriteLine);
     return RunTool(options, engine, out);
 }

@@ -1,0 +1,34 @@
+// The engine the tool uses: our own reader for every installer it knows, and
+// innoextract for those older than its range, behind the same interface.
+#pragma once
+
+#include "engines/UnpackEngine.h"
+#include "engines/native/NativeEngine.h"
+
+#include <memory>
+
+class AutoEngine : public UnpackEngine {
+public:
+    // `fallback`: the engine for installers before 5.4.2 (owned).
+    explicit AutoEngine(std::unique_ptr<UnpackEngine> fallback);
+    ~AutoEngine() override;
+
+    QString name() const override { return active().name(); }
+    EngineStatus supportedVersions(QStringList *lines) override;
+    EngineStatus open(const SetupFile &setup, const QString &password, bool hasPassword, Purpose purpose) override;
+    QString missingEngineHint() const override { return active().missingEngineHint(); }
+    SetupSummary summary() const override { return active().summary(); }
+    QList<SetupEntry> entries() const override { return active().entries(); }
+    // Only the native engine may read ahead; it needs no head start.
+    EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
+    EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
+    bool canProduceEmbeddedFiles() const override { return active().canProduceEmbeddedFiles(); }
+
+private:
+    UnpackEngine &active() const { return m_useFallback ? *m_fallback : static_cast<UnpackEngine &>(*m_native); }
+    EngineStatus passOn(UnpackEngine &engine, EngineStatus status);
+
+    std::unique_ptr<NativeEngine> m_native;
+    std::unique_ptr<UnpackEngine> m_fallback;
+    bool m_useFallback = false;
+};

@@ -1,0 +1,371 @@
+#include "engines/native/NativeEngine.h"
+
+#include "engines/LocalPath.h"
+#include "engines/SetupSignature.h"
+
+#include "Installer.h"
+#include "Selection.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QString FromUtf8(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+EngineStatus StatusOf(inno::ErrorKind kind)
+{
+    switch (kind) {
+    case inno::ErrorKind::Unsupported: return EngineStatus::Unsupported;
+    case inno::ErrorKind::WrongPassword: return EngineStatus::WrongPassword;
+    case inno::ErrorKind::Io: return EngineStatus::Failed;
+    default: return EngineStatus::Unreadable;
+    }
+}
+
+// Files decoded into the staging folder, one per chosen entry, handed to the
+// sink only once their checksum matched. The reader may call it from two
+// threads; everything that reaches the tool's sink is serialised here.
+class StagingSink : public inno::Installer::Sink {
+public:
+    StagingSink(EngineSink &sink, const QHash<int, QList<int>> &entriesOfLocation, const QString &staging)
+        : m_sink(sink), m_entriesOf(entriesOfLocation), m_staging(staging)
+    {
+    }
+    ~StagingSink() override
+    {
+        for (auto &[location, open] : m_open)
+            discard(open);
+    }
+
+    QString ioError;
+
+    void begin(int location) override
+    {
+        QList<Target> targets;
+        QString writeError;
+        if (!m_staging.isEmpty()) {
+            for (int entry : m_entriesOf.value(location)) {
+                const QString path = m_staging + QStringLiteral("/e%1").arg(entry);
+                const int fd = ::open(LocalBytesFromPath(path).constData(),
+                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+                if (fd < 0)
+                    writeError = QString::fromLocal8Bit(std::strerror(errno));
+                targets.append({ entry, fd, fd < 0 ? QString() : path });
+            }
+        }
+        std::lock_guard lock(m_mutex);
+        m_open[location] = Open { targets, writeError };
+    }
+    void write(int location, const uint8_t *data, size_t size) override
+    {
+        Open *open;
+        {
+            std::lock_guard lock(m_mutex);
+            open = &m_open[location];
+        }
+        for (Target &target : open->targets) {
+            if (target.fd < 0)
+                continue;
+            size_t done = 0;
+            while (done < size) {
+                const ssize_t n = ::write(target.fd, data + done, size - done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    open->writeError = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                    ::close(target.fd);
+                    target.fd = -1;
+                    break;
+                }
+                done += size_t(n);
+            }
+        }
+    }
+    void end(int location, const std::string &error) override
+    {
+        std::lock_guard lock(m_mutex);
+        auto node = m_open.extract(location);
+        Open open = node.empty() ? Open() : std::move(node.mapped());
+        QString failure = error.empty() ? open.writeError : FromUtf8(error);
+        if (error.empty() && !open.writeError.isEmpty())
+            ioError = open.writeError;
+        for (Target &target : open.targets) {
+            if (target.fd >= 0 && ::close(target.fd) != 0 && failure.isEmpty())
+                failure = ioError = QString::fromLocal8Bit(std::strerror(errno));
+            target.fd = -1;
+        }
+        for (int entry : m_entriesOf.value(location)) {
+            if (!failure.isEmpty()) {
+                m_sink.entryFailed(entry, failure);
+                continue;
+            }
+            QString file;
+            for (Target &target : open.targets) {
+                if (target.entry == entry) {
+                    file = target.path;
+                    target.path.clear(); // the sink owns it now
+                }
+            }
+            m_sink.entryDone(entry, file);
+        }
+        discard(open);
+    }
+
+private:
+    struct Target {
+        int entry;
+        int fd;
+        QString path;
+    };
+    struct Open {
+        QList<Target> targets;
+        QString writeError;
+    };
+    static void discard(Open &open)
+    {
+        for (Target &target : open.targets) {
+            if (target.fd >= 0)
+                ::close(target.fd);
+            if (!target.path.isEmpty())
+                ::unlink(LocalBytesFromPath(target.path).constData());
+        }
+        open.targets.clear();
+    }
+
+    EngineSink &m_sink;
+    QHash<int, QList<int>> m_entriesOf;
+    QString m_staging;
+    std::mutex m_mutex;
+    // std::map: a reference to an element stays valid while others are added.
+    std::map<int, Open> m_open;
+};
+
+QString CompressionText(inno::CompressMethod method)
+{
+    switch (method) {
+    case inno::CompressMethod::Stored: return QStringLiteral("none (stored)");
+    case inno::CompressMethod::Zip: return QStringLiteral("zlib");
+    case inno::CompressMethod::Bzip: return QStringLiteral("bzip2");
+    case inno::CompressMethod::Lzma: return QStringLiteral("LZMA");
+    case inno::CompressMethod::Lzma2: return QStringLiteral("LZMA2");
+    }
+    return QString();
+}
+
+// Solid: some chunk holds more than one file.
+bool IsSolid(const inno::SetupData &data)
+{
+    QSet<QPair<int, qint64>> chunks;
+    for (const inno::FileLocationEntry &l : data.locations) {
+        const QPair<int, qint64> key(l.firstSlice, l.startOffset);
+        if (chunks.contains(key))
+            return true;
+        chunks.insert(key);
+    }
+    return false;
+}
+
+QString PrivilegesText(inno::PrivilegesRequired value)
+{
+    switch (value) {
+    case inno::PrivilegesRequired::None: return QStringLiteral("none");
+    case inno::PrivilegesRequired::PowerUser: return QStringLiteral("power user");
+    case inno::PrivilegesRequired::Admin: return QStringLiteral("admin");
+    case inno::PrivilegesRequired::Lowest: return QStringLiteral("lowest");
+    }
+    return QString();
+}
+
+QString ArchitectureText(const inno::SetupHeader &header, const inno::DataVersion &version)
+{
+    if (version.atLeast(6, 3, 0)) {
+        QString text = header.architecturesAllowed.empty() ? QStringLiteral("any")
+                                                           : FromUtf8(header.architecturesAllowed);
+        if (!header.architecturesInstallIn64BitMode.empty())
+            text += QStringLiteral("; 64-bit mode on ") + FromUtf8(header.architecturesInstallIn64BitMode);
+        return text;
+    }
+    const auto names = [](const inno::FlagSet<inno::Architecture> &set) {
+        QStringList list;
+        const std::pair<inno::Architecture, const char *> known[] = { { inno::Architecture::X86, "x86" },
+            { inno::Architecture::X64, "x64" }, { inno::Architecture::IA64, "ia64" },
+            { inno::Architecture::ARM64, "arm64" } };
+        for (const auto &[flag, name] : known) {
+            if (set.has(flag))
+                list.append(QString::fromLatin1(name));
+        }
+        return list.join(QLatin1Char(' '));
+    };
+    QString text = header.architecturesAllowedSet.empty() ? QStringLiteral("any") : names(header.architecturesAllowedSet);
+    if (!header.architecturesInstallIn64BitModeSet.empty())
+        text += QStringLiteral("; 64-bit mode on ") + names(header.architecturesInstallIn64BitModeSet);
+    return text;
+}
+
+QDateTime TimeOf(const inno::FileLocationEntry &location)
+{
+    // FILETIME: 100 ns ticks since 1601-01-01.
+    if (location.timeStamp <= 0)
+        return {};
+    const qint64 msecs = location.timeStamp / 10000 - Q_INT64_C(11644473600000);
+    const QDateTime stamp = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    if (location.flags.has(inno::LocationFlag::TimeStampInUTC))
+        return stamp.toLocalTime();
+    // The local time of the machine that compiled it: shown as it stands.
+    return QDateTime(stamp.date(), stamp.time(), Qt::LocalTime);
+}
+
+} // namespace
+
+NativeEngine::NativeEngine() = default;
+NativeEngine::~NativeEngine() = default;
+
+std::atomic<bool> &NativeEngine::cancelFlag()
+{
+    static std::atomic<bool> flag { false };
+    return flag;
+}
+
+EngineStatus NativeEngine::supportedVersions(QStringList *lines)
+{
+    size_t count = 0;
+    const inno::KnownLayout *layouts = inno::KnownLayouts(&count);
+    for (size_t i = 0; i < count; ++i) {
+        inno::DataVersion version;
+        version.packed = layouts[i].packed;
+        lines->append(QStringLiteral("Inno Setup %1 (setup data %2)")
+                          .arg(QString::fromUtf8(layouts[i].releases), QString::fromStdString(version.text())));
+    }
+    return EngineStatus::Ok;
+}
+
+EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password, bool hasPassword, Purpose)
+{
+    m_installer.reset();
+    m_entries.clear();
+    m_entryLocations.clear();
+    m_summary = SetupSummary();
+    m_tooOld = false;
+    inno::OpenOptions options;
+    options.hasPassword = hasPassword;
+    options.password = password.toStdString();
+    try {
+        m_installer = inno::Installer::open(setup.path.toStdString(), options);
+    } catch (const inno::FormatError &e) {
+        if (e.kind() == inno::ErrorKind::Unsupported) {
+            const SetupSignature signature = ReadSetupSignature(setup.fd);
+            m_tooOld = signature.found && CompareVersions(signature.version, QStringLiteral("5.4.2")) < 0;
+        }
+        if (e.kind() == inno::ErrorKind::NeedPassword)
+            return EngineStatus::NeedPassword;
+        if (e.kind() != inno::ErrorKind::WrongPassword)
+            addMessages({ QString::fromUtf8(e.what()) });
+        return StatusOf(e.kind());
+    }
+    const inno::SetupData &data = m_installer->data();
+    const inno::SetupHeader &header = data.header;
+    m_summary.name = FromUtf8(header.appName.empty() ? header.appVerName : header.appName);
+    m_summary.dataVersion = QString::fromStdString(m_installer->version().text())
+        + (m_installer->version().unicode ? QStringLiteral(" (unicode)") : QStringLiteral(" (ANSI)"));
+    m_summary.releaseRange = QString::fromUtf8(inno::ReleasesOf(m_installer->version()));
+    for (const inno::LanguageEntry &language : data.languages)
+        m_summary.languages.append(FromUtf8(language.name) + QStringLiteral(": ") + FromUtf8(language.languageName));
+    m_summary.passworded = m_installer->passwordProtected();
+    m_summary.appVersion = FromUtf8(header.appVersion);
+    m_summary.publisher = FromUtf8(header.appPublisher);
+    m_summary.compression = CompressionText(header.compressMethod);
+    m_summary.solid = IsSolid(data);
+    m_summary.architecture = ArchitectureText(header, m_installer->version());
+    m_summary.privileges = PrivilegesText(header.privilegesRequired);
+    m_summary.encryption = QString::fromUtf8(inno::Describe(m_installer->encryption()));
+
+    const std::vector<bool> installed = inno::DefaultInstallation(data);
+    for (size_t i = 0; i < data.files.size(); ++i) {
+        const inno::FileEntry &file = data.files[i];
+        if (file.fileType == inno::FileType::UninstExe)
+            continue;
+        SetupEntry entry;
+        entry.installedByDefault = installed[i];
+        entry.path = FromUtf8(file.destName);
+        entry.language = FromUtf8(file.languages);
+        const int location = file.locationEntry;
+        if (location >= 0 && size_t(location) < data.locations.size()
+            && !file.options.has(inno::FileOption::Download) && !file.options.has(inno::FileOption::ExtractArchive)) {
+            const inno::FileLocationEntry &l = data.locations[size_t(location)];
+            entry.size = l.originalSize;
+            entry.encrypted = l.flags.has(inno::LocationFlag::ChunkEncrypted);
+            entry.time = TimeOf(l);
+            m_entryLocations.append(location);
+        } else {
+            entry.size = file.externalSize;
+            entry.external = true;
+            m_entryLocations.append(-1);
+        }
+        m_entries.append(entry);
+    }
+    return EngineStatus::Ok;
+}
+
+EngineStatus NativeEngine::run(const QList<int> &chosen, EngineSink &sink, bool write)
+{
+    if (!m_installer)
+        return EngineStatus::Failed;
+    QHash<int, QList<int>> entriesOf;
+    std::vector<int> locations;
+    for (int entry : chosen) {
+        const int location = m_entryLocations.value(entry, -1);
+        if (location < 0) {
+            sink.entryFailed(entry, QStringLiteral("not inside the installer (external file)"));
+            continue;
+        }
+        if (!entriesOf.contains(location))
+            locations.push_back(location);
+        entriesOf[location].append(entry);
+    }
+    if (locations.empty())
+        return EngineStatus::Ok;
+    if (m_installer->dataNeedsPassword())
+        return EngineStatus::NeedPassword;
+    QString staging;
+    if (write) {
+        QString error;
+        staging = sink.stagingDir(&error);
+        if (staging.isEmpty()) {
+            addMessages({ error });
+            return EngineStatus::Failed;
+        }
+    }
+    StagingSink staged(sink, entriesOf, staging);
+    try {
+        m_installer->extract(locations, staged, &cancelFlag(), 2);
+    } catch (const inno::FormatError &e) {
+        addMessages({ QString::fromUtf8(e.what()) });
+        return e.kind() == inno::ErrorKind::Cancelled ? EngineStatus::Failed : StatusOf(e.kind());
+    }
+    if (!staged.ioError.isEmpty())
+        return EngineStatus::Failed;
+    return EngineStatus::Ok;
+}
+
+EngineStatus NativeEngine::extract(const QList<int> &chosen, EngineSink &sink)
+{
+    return run(chosen, sink, true);
+}
+
+EngineStatus NativeEngine::test(const QList<int> &chosen, EngineSink &sink)
+{
+    return run(chosen, sink, false);
+}
