@@ -28,6 +28,8 @@ struct SetupSummary {
     QString name;
     QString dataVersion;   // as the engine reports it
     QStringList languages; // "code: Name"
+    // The same languages with what -l adds: "en: English, ID 0x0409, code page 1252"
+    QStringList languageDetails;
     bool passworded = false;
     // General information; empty when the engine cannot tell.
     QString appVersion;

@@ -229,8 +229,9 @@ void ShowList(UnpackEngine &engine, ToolOutput &out)
 
 void ShowLanguages(UnpackEngine &engine, ToolOutput &out)
 {
-    const QStringList languages = engine.summary().languages;
-    out.heading(QStringLiteral("Languages of \"%1\"").arg(engine.summary().name));
+    const SetupSummary summary = engine.summary();
+    const QStringList languages = summary.languageDetails.isEmpty() ? summary.languages : summary.languageDetails;
+    out.heading(QStringLiteral("Languages of \"%1\"").arg(summary.name));
     for (const QString &language : languages)
         out.line(out.marked(language));
     out.value(QStringLiteral("Total: "), QString::number(languages.size()));

@@ -281,8 +281,16 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password,
     m_summary.dataVersion = QString::fromStdString(m_installer->version().text())
         + (m_installer->version().unicode ? QStringLiteral(" (unicode)") : QStringLiteral(" (ANSI)"));
     m_summary.releaseRange = QString::fromUtf8(inno::ReleasesOf(m_installer->version()));
-    for (const inno::LanguageEntry &language : data.languages)
-        m_summary.languages.append(FromUtf8(language.name) + QStringLiteral(": ") + FromUtf8(language.languageName));
+    for (const inno::LanguageEntry &language : data.languages) {
+        const QString name = FromUtf8(language.name) + QStringLiteral(": ") + FromUtf8(language.languageName);
+        m_summary.languages.append(name);
+        // Unicode installers keep no code page; ANSI ones store 0 for the system's.
+        QString details = name + QStringLiteral(", ID 0x%1").arg(language.languageID, 4, 16, QLatin1Char('0'));
+        if (!m_installer->version().unicode)
+            details += language.languageCodePage ? QStringLiteral(", code page %1").arg(language.languageCodePage)
+                                                 : QStringLiteral(", code page of the system");
+        m_summary.languageDetails.append(details);
+    }
     m_summary.passworded = m_installer->passwordProtected();
     m_summary.appVersion = FromUtf8(header.appVersion);
     m_summary.publisher = FromUtf8(header.appPublisher);
