@@ -1,6 +1,10 @@
 // Reads every fixture installer with the format library and checks what it
 // holds against the manifests: names, sizes and the bytes of every file.
 #include "Installer.h"
+#include "crypto/EncryptionHeader.h"
+#include "crypto/Hash.h"
+#include "crypto/XChaCha20.h"
+#include "util/Text.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,8 +13,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -128,6 +134,7 @@ private Q_SLOTS:
     void publicInstallers();
     void passwords_data();
     void passwords();
+    void fullEncryption();
 };
 
 void TestInstaller::fixtures_data()
@@ -235,6 +242,103 @@ void TestInstaller::passwords()
     QCOMPARE(setup->encryption() != inno::Encryption::None, dataEncrypted);
     if (!dataEncrypted)
         QCOMPARE(ReadAll(*setup).errors, QStringList());
+}
+
+namespace {
+
+// Re-frames a stored block's payload (sub-chunk CRCs over the bytes as stored).
+QByteArray Frame(const QByteArray &payload, char compressed)
+{
+    QByteArray body;
+    for (qsizetype at = 0; at < payload.size(); at += 4096) {
+        const QByteArray part = payload.mid(at, 4096);
+        const uint32_t crc = inno::Crc32(part.constData(), size_t(part.size()));
+        body += QByteArray(reinterpret_cast<const char *>(&crc), 4) + part;
+    }
+    QByteArray head(5, '\0');
+    const uint32_t size = uint32_t(body.size());
+    std::memcpy(head.data(), &size, 4);
+    head[4] = compressed;
+    const uint32_t crc = inno::Crc32(head.constData(), 5);
+    return QByteArray(reinterpret_cast<const char *>(&crc), 4) + head + body;
+}
+
+// The payload of the block at `offset` as stored (without the CRCs), and its end.
+QByteArray Payload(const QByteArray &file, qsizetype offset, qsizetype *end)
+{
+    uint32_t stored;
+    std::memcpy(&stored, file.constData() + offset + 4, 4);
+    const qsizetype start = offset + 9;
+    *end = start + qsizetype(stored);
+    QByteArray payload;
+    for (qsizetype at = start; at < *end; at += 4 + 4096)
+        payload += file.mid(at + 4, std::min<qsizetype>(4096, *end - at - 4));
+    return payload;
+}
+
+} // namespace
+
+// No installer with encrypted headers is at hand, so one is made from a
+// files-only one: both blocks encrypted as one stream each, as 6.5+ does.
+void TestInstaller::fullEncryption()
+{
+    const QString source = SharedDir + QStringLiteral("/6.5.4/encrypted-6.5.4.exe");
+    if (!QFile::exists(source))
+        QSKIP("the shared fixtures are not beside the project");
+    QFile in(source);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const auto original = inno::Installer::open(QFile::encodeName(source).toStdString(), {});
+    const qsizetype header = qsizetype(original->offsets().offset0) + 64;
+    inno::InputFile file;
+    std::string error;
+    QVERIFY(file.open(QFile::encodeName(source).toStdString(), &error));
+    const inno::EncryptionHeader encryption = inno::EncryptionHeader::read(file, uint64_t(header));
+    const auto key = inno::DeriveKey(inno::Utf8ToUtf16Le("Secret123"), encryption.kdfSalt.data(), encryption.kdfIterations);
+
+    qsizetype end1, end2;
+    const qsizetype block1 = header + 53;
+    QByteArray one = Payload(bytes, block1, &end1);
+    QByteArray two = Payload(bytes, end1, &end2);
+    inno::XChaCha20(key, inno::SpecialNonce(encryption.baseNonce, 1))
+        .crypt(reinterpret_cast<uint8_t *>(one.data()), size_t(one.size()));
+    inno::XChaCha20(key, inno::SpecialNonce(encryption.baseNonce, 2))
+        .crypt(reinterpret_cast<uint8_t *>(two.data()), size_t(two.size()));
+    bytes.replace(block1, end2 - block1, Frame(one, 1) + Frame(two, 1));
+    bytes[header + 4] = 2; // full encryption
+    const uint32_t crc = inno::Crc32(bytes.constData() + header + 4, 49);
+    std::memcpy(bytes.data() + header, &crc, 4);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath("full.exe");
+    QFile out(copy);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    const std::string path = QFile::encodeName(copy).toStdString();
+
+    try {
+        inno::Installer::open(path, {});
+        QFAIL("encrypted headers were read without a password");
+    } catch (const inno::FormatError &e) {
+        QCOMPARE(int(e.kind()), int(inno::ErrorKind::NeedPassword));
+    }
+    inno::OpenOptions wrong;
+    wrong.hasPassword = true;
+    wrong.password = "secret123";
+    try {
+        inno::Installer::open(path, wrong);
+        QFAIL("a wrong password opened encrypted headers");
+    } catch (const inno::FormatError &e) {
+        QCOMPARE(int(e.kind()), int(inno::ErrorKind::WrongPassword));
+    }
+    inno::OpenOptions right;
+    right.hasPassword = true;
+    right.password = "Secret123";
+    const auto full = inno::Installer::open(path, right);
+    QCOMPARE(int(full->encryption()), int(inno::Encryption::XChaChaFull));
+    const Extracted got = ReadAll(*full);
+    QCOMPARE(got.errors, QStringList());
+    QCOMPARE(got.rows, ManifestRows(QStringLiteral("encrypted")));
 }
 
 QTEST_GUILESS_MAIN(TestInstaller)
