@@ -16,6 +16,7 @@
 #include <mutex>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -215,6 +216,16 @@ QString ArchitectureText(const inno::SetupHeader &header, const inno::DataVersio
     return text;
 }
 
+// Two threads where two cores are ours to use: a second one on a single core
+// only holds a second dictionary in memory.
+unsigned DecodingThreads()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return CPU_COUNT(&set) >= 2 ? 2 : 1;
+}
+
 QDateTime TimeOf(const inno::FileLocationEntry &location)
 {
     // FILETIME: 100 ns ticks since 1601-01-01.
@@ -358,7 +369,7 @@ EngineStatus NativeEngine::run(const QList<int> &chosen, EngineSink &sink, bool 
     }
     StagingSink staged(sink, entriesOf, staging);
     try {
-        m_installer->extract(locations, staged, &cancelFlag(), 2);
+        m_installer->extract(locations, staged, &cancelFlag(), DecodingThreads());
     } catch (const inno::FormatError &e) {
         addMessages({ QString::fromUtf8(e.what()) });
         return e.kind() == inno::ErrorKind::Cancelled ? EngineStatus::Failed : StatusOf(e.kind());
