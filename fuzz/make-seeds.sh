@@ -2,9 +2,10 @@
 # Seeds for the format reader's fuzz targets, made from the fixture installers
 # and the decoded setup-0 blocks kept for the tests:
 #   fuzz/make-seeds.sh OUTDIR [FIXTURES_DIR]
-# OUTDIR gets setup_headers/, installer/ and chunk/. Installers are rebuilt
-# compact (offset table, the small chunks, setup-0 with the wizard images cut
-# out, offsets and CRCs rewritten) so the fuzzer mutates what matters.
+# OUTDIR gets setup_headers/, installer/, installer_framed/ and chunk/.
+# Installers are rebuilt compact (offset table, the small chunks, setup-0 with
+# the wizard images cut out, offsets and CRCs rewritten) so the fuzzer mutates
+# what matters.
 set -eu
 [ $# -ge 1 ] || { echo "usage: $0 OUTDIR [FIXTURES_DIR]" >&2; exit 2; }
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -293,24 +294,35 @@ def compact_installer(exe_path, compress):
     packed_of = {start_of(r): struct.unpack_from('<q', r, 32 if wide_start else 28)[0] for r in records}
     encrypted_chunks = 'encrypted' in os.path.basename(exe_path)
 
-    def moved_chunk(s, e, new_start):
+    # fuzz_installer_framed writes its own 6.5+ encryption header: one round
+    # over 16 's' bytes, base nonce = the layout index then zeros.
+    framed_key = derive(b's' * 16, 1)
+    framed_base = bytes([LAYOUTS.index(v)]) + bytes(23)
+
+    def moved_chunk(s, e, new_start, framed=False):
         chunk = exe[offset1 + s:offset1 + e]
         if rekey and encrypted_chunks:
             old_key, new_key, base = rekey
+            if framed and v >= (6, 5, 0, 0):
+                new_key, base_new = framed_key, framed_base
+            else:
+                base_new = base
             n = packed_of[s]
             plain = xchacha20(old_key, chunk_nonce(base, s, 0), chunk[4:4 + n])
-            chunk = chunk[:4] + xchacha20(new_key, chunk_nonce(base, new_start, 0), plain) + chunk[4 + n:]
+            chunk = chunk[:4] + xchacha20(new_key, chunk_nonce(base_new, new_start, 0), plain) + chunk[4 + n:]
         return chunk
 
-    moved, setup1 = {}, b''
+    moved, setup1, framed1 = {}, b'', b''
     for s, e in zip(starts, ends):
         if e - s <= MAX_CHUNK:
             moved[s] = len(setup1)
+            framed1 += moved_chunk(s, e, len(setup1), framed=True)
             setup1 += moved_chunk(s, e, len(setup1))
     if not moved:  # one solid chunk: keep it, however large
         s, e = min(zip(starts, ends), key=lambda se: se[1] - se[0])
         moved[s] = 0
         setup1 = moved_chunk(s, e, 0)
+        framed1 = moved_chunk(s, e, 0, framed=True)
     fallback = min(moved.values())
     so = 8 if wide_start else 4
     for r in records:
@@ -322,6 +334,12 @@ def compact_installer(exe_path, compress):
                 chunk_seeds.append((os.path.basename(exe_path), old, min(sub + original, 4 << 20), chunk))
         struct.pack_into('<q' if wide_start else '<i', r, 8, moved.get(old, fallback))
     block2 = b''.join(records)
+
+    name = os.path.basename(exe_path)
+    flags = (0 if unicode else 1) | (2 if re.match('encrypted|passwordonly', name) else 0) \
+        | (4 if encrypted_chunks and v >= (6, 5, 0, 0) else 0)
+    write('installer_framed', name, bytes([LAYOUTS.index(v), flags]) + struct.pack('<I', len(block1)) + block1
+          + struct.pack('<I', len(block2)) + block2 + framed1)
 
     table_size = 44 if revision == 1 else 64
     new_offset1 = 64
@@ -369,7 +387,7 @@ made = {
 for name, chunk in made.items():
     write('chunk', 'made-' + name, struct.pack('<I', len(text)) + chunk)
 
-for folder in ('setup_headers', 'installer', 'chunk'):
+for folder in ('setup_headers', 'installer', 'installer_framed', 'chunk'):
     files = glob.glob(os.path.join(out, folder, '*'))
     print('%s: %d seeds, %d bytes' % (folder, len(files), sum(os.path.getsize(f) for f in files)))
 PY
