@@ -3,8 +3,9 @@
 // sizes, slices, methods, flags) reach opening and extraction, which the CRCs
 // keep fuzz_installer from. Same rule: data or a FormatError, nothing else.
 // Input: byte 0 layout index, byte 1 bit 0 ANSI, bit 1 password, bit 2 files
-// encrypted (6.5+); u32 LE size + decoded block 1; u32 LE size + decoded
-// block 2; the rest is the file data area (setup-1).
+// encrypted (6.5+), bit 3 spanned; u32 LE size + decoded block 1; u32 LE size
+// + decoded block 2; the rest is the file data area: setup-1, or when spanned
+// the data of the slices setup-1.bin and setup-2.bin (both get it).
 #include "Installer.h"
 #include "MemoryFile.h"
 #include "crypto/Hash.h"
@@ -13,7 +14,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -69,6 +74,30 @@ std::string Frame(std::string_view data, const inno::DataVersion &version)
     return out + head + stored;
 }
 
+// Spanned installers need slice files beside them: a private folder, made
+// once and removed at exit (a plain buffer: it outlives the exit handlers).
+char g_sliceFolder[] = "/tmp/fuzz_framed.XXXXXX";
+
+const char *SliceFolder()
+{
+    static const bool made = [] {
+        if (!mkdtemp(g_sliceFolder))
+            std::abort();
+        std::atexit([] { std::filesystem::remove_all(g_sliceFolder); });
+        return true;
+    }();
+    (void)made;
+    return g_sliceFolder;
+}
+
+void WriteFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out)
+        std::abort(); // the harness, not the reader, failed
+}
+
 class CountingSink : public inno::Installer::Sink {
 public:
     int ended = 0;
@@ -90,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     version.unicode = !(data[1] & 1) || !inno::IsKnownLayout({ version.packed, false });
     const bool withPassword = data[1] & 2;
     const bool encryptFiles = data[1] & 4;
+    const bool spanned = data[1] & 8;
     std::string_view in(reinterpret_cast<const char *>(data + 2), size - 2);
     std::string_view block1, block2;
     if (!Take(in, block1) || !Take(in, block2))
@@ -123,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     setup0 += Frame(block1, version);
     setup0 += Frame(block2, version);
 
-    // Offset table at 0, the data area at 64, setup-0 after it.
-    const uint64_t offset1 = 64, offset0 = offset1 + setup1.size();
+    // Offset table at 0, the data area at 64 (or in the slices), setup-0 after it.
+    const uint64_t offset1 = spanned ? 0 : 64, offset0 = 64 + (spanned ? 0 : setup1.size());
     const uint64_t total = offset0 + setup0.size();
     std::string file(reinterpret_cast<const char *>(Magic), sizeof Magic);
     if (version.below(6, 5, 0)) {
@@ -143,16 +173,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Put<uint32_t>(file, 0);
         PutCrc(file, 0);
     }
-    file.resize(offset1, '\0');
-    file += setup1;
+    file.resize(64, '\0');
+    if (!spanned)
+        file += setup1;
     file += setup0;
 
-    const MemoryFile memory(file.data(), file.size(), nullptr, 0);
+    std::string path;
+    std::unique_ptr<MemoryFile> memory;
+    if (spanned) {
+        const std::string folder = SliceFolder();
+        std::string slice = version.atLeast(6, 5, 2) ? "idskb32\x1A" : "idska32\x1A";
+        if (version.atLeast(6, 5, 2))
+            Put<int64_t>(slice, int64_t(16 + setup1.size()));
+        else
+            Put<uint32_t>(slice, uint32_t(12 + setup1.size()));
+        slice += setup1;
+        WriteFile(folder + "/setup-1.bin", slice);
+        WriteFile(folder + "/setup-2.bin", slice);
+        path = folder + "/setup.exe";
+        WriteFile(path, file);
+    } else {
+        memory = std::make_unique<MemoryFile>(file.data(), file.size(), nullptr, 0);
+        path = memory->path();
+    }
+
     inno::OpenOptions options;
     options.hasPassword = withPassword;
     options.password = "Secret123";
     try {
-        const std::unique_ptr<inno::Installer> installer = inno::Installer::open(memory.path(), options);
+        const std::unique_ptr<inno::Installer> installer = inno::Installer::open(path, options);
         const size_t locations = installer->data().locations.size();
         std::vector<int> all(locations);
         std::iota(all.begin(), all.end(), 0);

@@ -103,6 +103,7 @@ def selector(v, unicode):
 
 # --- decoded blocks of the tests' fixtures: fuzz_setup_headers -------------
 MAX_BLOCK = 128 << 10
+public_blocks = []
 for path in sorted(glob.glob(os.path.join(repo, 'tests/innosetup/data/setup0/*.z'))):
     raw = open(path, 'rb').read()
     contents = zlib.decompress(raw[4:])
@@ -115,10 +116,12 @@ for path in sorted(glob.glob(os.path.join(repo, 'tests/innosetup/data/setup0/*.z
     block1 = cut_images(block1, v)
     if len(block1) <= MAX_BLOCK:
         write('setup_headers', name + '.block1', selector(v, unicode) + block1)
+        if '__' in name:  # installers made by others: layouts our fixtures lack, no file data
+            public_blocks.append((name, v, unicode, block1, block2))
     write('setup_headers', name + '.block2', selector(v, unicode) + block2)
 
 
-# --- compact installers: fuzz_installer -------------------------------------
+# --- compact installers: fuzz_installer, fuzz_installer_framed --------------
 def read_block(data, pos, wide):
     size_format = '<q' if wide else '<I'
     header_size = struct.calcsize(size_format) + 1
@@ -244,6 +247,11 @@ MAX_CHUNK = 12 << 10
 chunk_seeds = []
 
 
+def framed_seed(name, v, flags, block1, block2, setup1):
+    write('installer_framed', name, bytes([LAYOUTS.index(v), flags]) + struct.pack('<I', len(block1)) + block1
+          + struct.pack('<I', len(block2)) + block2 + setup1)
+
+
 def compact_installer(exe_path, compress):
     exe = open(exe_path, 'rb').read()
     revision, offset0, offset1 = find_table(exe)
@@ -338,8 +346,19 @@ def compact_installer(exe_path, compress):
     name = os.path.basename(exe_path)
     flags = (0 if unicode else 1) | (2 if re.match('encrypted|passwordonly', name) else 0) \
         | (4 if encrypted_chunks and v >= (6, 5, 0, 0) else 0)
-    write('installer_framed', name, bytes([LAYOUTS.index(v), flags]) + struct.pack('<I', len(block1)) + block1
-          + struct.pack('<I', len(block2)) + block2 + framed1)
+    framed_seed(name, v, flags, block1, block2, framed1)
+    if name.startswith(('basic', 'features')) and not encrypted_chunks:
+        # The same data in slices: offsets count from the slice file's start;
+        # the first file also claims the call transform (its check then fails).
+        head = 16 if v >= (6, 5, 2, 0) else 12
+        spanned = [bytearray(r) for r in records]
+        for i, r in enumerate(spanned):
+            struct.pack_into('<ii', r, 0, 0, 0)
+            struct.pack_into('<q' if wide_start else '<i', r, 8, start_of(r) + head)
+            if i == 0:
+                flag_at = (40 if wide_start else 36) + (32 if v >= (6, 4, 0, 1) else 20) + 16
+                r[flag_at] |= 1 << (2 if v >= (6, 4, 3, 0) else 4)
+        framed_seed('spanned-' + name, v, flags | 8, block1, b''.join(spanned), framed1)
 
     table_size = 44 if revision == 1 else 64
     new_offset1 = 64
@@ -358,6 +377,8 @@ for exe_path in sorted(glob.glob(os.path.join(fixtures, '*/*.exe'))):
     built = compact_installer(exe_path, name.startswith(('basic', 'features')))
     if built is not None:
         write('installer', name, built)
+for name, v, unicode, block1, block2 in public_blocks:
+    framed_seed(name, v, 0 if unicode else 1, block1, block2, b'')
 # One real file as it is, and one cut inside setup-0.
 small = os.path.join(fixtures, '5.5.1/basic-5.5.1.exe')
 if os.path.exists(small):
