@@ -35,6 +35,8 @@ private:
     int m_fd;
 };
 
+bool Stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
+
 void PassOnMessages(UnpackEngine &engine, ToolOutput &out)
 {
     const QStringList messages = engine.takeMessages();
@@ -239,8 +241,9 @@ void ShowLanguages(UnpackEngine &engine, ToolOutput &out)
 
 class ExtractSink : public EngineSink {
 public:
-    ExtractSink(SafeDestination &destination, const QList<SetupEntry> &entries, bool overwrite, ToolOutput &out)
-        : m_destination(destination), m_entries(entries), m_overwrite(overwrite), m_out(out)
+    ExtractSink(SafeDestination &destination, const QList<SetupEntry> &entries, bool overwrite, ToolOutput &out,
+        const std::atomic<bool> *stop)
+        : m_destination(destination), m_entries(entries), m_overwrite(overwrite), m_out(out), m_stop(stop)
     {
     }
     QHash<int, QStringList> targets;
@@ -275,6 +278,9 @@ public:
     }
     void entryFailed(int entry, const QString &reason) override
     {
+        // Cut short by a signal, not damaged: the one line about the stop says it.
+        if (Stopped(m_stop))
+            return;
         ++failed;
         m_out.error(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
     }
@@ -305,6 +311,7 @@ private:
     const QList<SetupEntry> &m_entries;
     bool m_overwrite;
     ToolOutput &m_out;
+    const std::atomic<bool> *m_stop;
 };
 
 // The files could not be decoded for want of the right password.
@@ -316,7 +323,8 @@ void ReportDataPassword(EngineStatus status, ToolOutput &out)
         out.error(QStringLiteral("The files are encrypted: give the password (-p, -f<file> or -f-)."));
 }
 
-int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &destination, ToolOutput &out)
+int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &destination, ToolOutput &out,
+    const std::atomic<bool> *stop)
 {
     const QList<SetupEntry> entries = engine.entries();
     const QList<int> selected = SelectEntries(entries, options.masks);
@@ -332,7 +340,7 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &d
     const QList<PlacedEntry> plan = PlanPlacement(paths, inside, flat, options.allDuplicates, installedByDefault);
 
     out.heading(QStringLiteral("Extracting \"%1\" to %2").arg(engine.summary().name, destination.directory()));
-    ExtractSink sink(destination, entries, options.overwrite, out);
+    ExtractSink sink(destination, entries, options.overwrite, out, stop);
     QList<int> chosen;
     int duplicates = 0;
     for (const PlacedEntry &placed : plan) {
@@ -358,6 +366,11 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &d
         chosen.append(placed.entry);
     }
     const EngineStatus status = engine.extract(chosen, sink);
+    // A destination made for nothing is removed again; complete files stay.
+    if (Stopped(stop) || (status != EngineStatus::Ok && sink.extracted == 0))
+        destination.discardIfCreated();
+    if (Stopped(stop))
+        return ExitOther;
     PassOnMessages(engine, out);
     if (status == EngineStatus::NotInstalled)
         return ReportMissingEngine(engine, out);
@@ -379,7 +392,10 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &d
 
 class TestSink : public EngineSink {
 public:
-    TestSink(const QList<SetupEntry> &entries, ToolOutput &out) : m_entries(entries), m_out(out) { }
+    TestSink(const QList<SetupEntry> &entries, ToolOutput &out, const std::atomic<bool> *stop)
+        : m_entries(entries), m_out(out), m_stop(stop)
+    {
+    }
     int checked = 0, failed = 0;
     QString stagingDir(QString *error) override
     {
@@ -393,6 +409,8 @@ public:
     }
     void entryFailed(int entry, const QString &reason) override
     {
+        if (Stopped(m_stop))
+            return;
         ++failed;
         m_out.error(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
     }
@@ -400,17 +418,20 @@ public:
 private:
     const QList<SetupEntry> &m_entries;
     ToolOutput &m_out;
+    const std::atomic<bool> *m_stop;
 };
 
-int Test(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
+int Test(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out, const std::atomic<bool> *stop)
 {
     const QList<SetupEntry> entries = engine.entries();
     const QList<int> selected = SelectEntries(entries, options.masks);
     int external = 0;
     const QList<int> chosen = InsideOnly(entries, selected, &external);
     out.heading(QStringLiteral("Testing \"%1\"").arg(engine.summary().name));
-    TestSink sink(entries, out);
+    TestSink sink(entries, out, stop);
     const EngineStatus status = engine.test(chosen, sink);
+    if (Stopped(stop))
+        return ExitOther;
     PassOnMessages(engine, out);
     if (status == EngineStatus::NotInstalled)
         return ReportMissingEngine(engine, out);
@@ -425,7 +446,7 @@ int Test(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out)
 
 } // namespace
 
-int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
+int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out, const std::atomic<bool> *stop)
 {
     ToolOptions options = given;
     out.setFlags(options.markers, options.quiet);
@@ -460,6 +481,8 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
         out.error(error);
         return ExitOther;
     }
+    if (Stopped(stop))
+        return ExitOther;
     // Opened by its exact bytes, once: every reader of it gets this descriptor.
     SetupFile setup;
     setup.path = LocalBytesFromPath(options.setupFile);
@@ -499,6 +522,10 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
     }
     const EngineStatus status = engine.open(setup, options.password, options.hasPassword,
         unpack ? UnpackEngine::Purpose::Unpack : UnpackEngine::Purpose::Browse);
+    if (Stopped(stop)) {
+        destination.discardIfCreated();
+        return ExitOther;
+    }
     if (status != EngineStatus::Ok) {
         if (extracting)
             destination.discardIfCreated();
@@ -520,9 +547,9 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out)
         return ExitOk;
     case ToolCommand::Extract:
     case ToolCommand::ExtractFlat:
-        return Extract(options, engine, destination, out);
+        return Extract(options, engine, destination, out, stop);
     case ToolCommand::Test:
-        return Test(options, engine, out);
+        return Test(options, engine, out, stop);
     default:
         ShowInfo(options, setup, engine, out);
         return ExitOk;

@@ -4,6 +4,7 @@
 #include "engines/AutoEngine.h"
 #include "engines/innoextract/InnoextractEngine.h"
 #include "tool/CommandLine.h"
+#include "tool/Signals.h"
 #include "tool/ToolRun.h"
 
 #include <cstdio>
@@ -23,6 +24,14 @@ void WriteLine(const QString &line)
 
 int main(int argc, char *argv[])
 {
+    // SIGINT, SIGTERM, SIGHUP: the reader stops at its next piece, the
+    // innoextract child is killed, and the run unwinds, so staging files and
+    // the staging folder go with their owners' destructors. Then one line and
+    // exit status 128 + N, the shell's own figure for a signal: a caller
+    // reading exit codes (Crateview) gets a normal exit it can show.
+    std::atomic<bool> &stop = NativeEngine::cancelFlag();
+    InstallStopHandlers(&stop);
+
     // No QCoreApplication: the tool runs no event loop and QProcess's waiting
     // calls need none, while building one cost about 8% of the start.
     // Arguments keep their exact bytes: names need not be UTF-8.
@@ -30,7 +39,14 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         args.append(PathFromLocalBytes(QByteArray(argv[i])));
     const ToolOptions options = ParseToolArguments(args);
-    AutoEngine engine(std::make_unique<InnoextractEngine>());
+    auto fallback = std::make_unique<InnoextractEngine>();
+    fallback->setStopFlag(&stop);
+    AutoEngine engine(std::move(fallback));
     ToolOutput out(false, false, WriteLine);
-    return RunTool(options, engine, out);
+    const int code = RunTool(options, engine, out, &stop);
+    if (const int signal = StopSignal()) {
+        out.error(QStringLiteral("Stopped by signal %1; partial files were removed.").arg(signal));
+        return 128 + signal;
+    }
+    return code;
 }

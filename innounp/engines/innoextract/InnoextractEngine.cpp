@@ -28,9 +28,25 @@ QStringList SplitLines(const QByteArray &bytes)
     return lines;
 }
 
+// Waits for the process; when `stop` is set first, kills it: a signal asked
+// the tool to end, and the child must not outlive it or keep writing.
+void WaitOrKill(QProcess &process, const std::atomic<bool> *stop)
+{
+    while (!process.waitForFinished(100)) {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        if (stop && stop->load()) {
+            process.kill();
+            process.waitForFinished(-1);
+            return;
+        }
+    }
+}
+
 // Several header reads run side by side; each is a short process.
 class Batch {
 public:
+    explicit Batch(const std::atomic<bool> *stop) : m_stop(stop) { }
     int start(const QString &program, const QStringList &args, const QByteArray &input)
     {
         auto process = std::make_unique<QProcess>();
@@ -52,7 +68,7 @@ public:
         if (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart)
             return run;
         run.started = true;
-        process.waitForFinished(-1);
+        WaitOrKill(process, m_stop);
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         run.out = SplitLines(process.readAllStandardOutput());
         run.err = SplitLines(process.readAllStandardError());
@@ -60,6 +76,7 @@ public:
     }
 
 private:
+    const std::atomic<bool> *m_stop;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 
@@ -130,7 +147,7 @@ EngineStatus InnoextractEngine::supportedVersions(QStringList *lines)
 {
     if (!startable())
         return EngineStatus::NotInstalled;
-    Batch batch;
+    Batch batch(m_stop);
     const Run run = batch.finish(batch.start(m_program, { QStringLiteral("--version") }, {}));
     if (!run.started)
         return EngineStatus::NotInstalled;
@@ -192,7 +209,7 @@ bool InnoextractEngine::ensureNames()
 {
     if (m_stagedPaths.size() == m_entries.size())
         return true;
-    Batch batch;
+    Batch batch(m_stop);
     const Run run = batch.finish(batch.start(m_program, namesArguments(), {}));
     addMessages(run.err);
     return run.exitCode == 0 && takeNames(run.out);
@@ -243,7 +260,7 @@ EngineStatus InnoextractEngine::readHeaders(Purpose purpose)
     for (QStringList *args : { &details, &sizes })
         *args << QStringLiteral("--") << setupFile;
 
-    Batch batch;
+    Batch batch(m_stop);
     const int detailsRun = batch.start(m_program, details, input);
     const int sizesRun = batch.start(m_program, sizes, {});
     const int namesRun = purpose == Purpose::Unpack ? batch.start(m_program, namesArguments(), {}) : -1;
@@ -470,7 +487,7 @@ EngineStatus InnoextractEngine::extract(const QList<int> &chosen, EngineSink &si
     Run run;
     if (m_prefetch && m_prefetchDir == staging) {
         // Everything is being written there already.
-        m_prefetch->waitForFinished(-1);
+        WaitOrKill(*m_prefetch, m_stop);
         run.started = true;
         run.exitCode = m_prefetch->exitStatus() == QProcess::NormalExit ? m_prefetch->exitCode() : -1;
         run.out = SplitLines(m_prefetch->readAllStandardOutput());
@@ -480,9 +497,12 @@ EngineStatus InnoextractEngine::extract(const QList<int> &chosen, EngineSink &si
         stopPrefetch();
         QStringList args = extractArguments(staging, m_hasPassword);
         args << includeArguments(chosen) << QStringLiteral("--") << m_setupFile;
-        Batch batch;
+        Batch batch(m_stop);
         run = batch.finish(batch.start(m_program, args, m_hasPassword ? m_password.toUtf8() + '\n' : QByteArray()));
     }
+    // Killed half-way: what it left may be partial, so none of it is handed on.
+    if (m_stop && m_stop->load())
+        return EngineStatus::Failed;
     addMessages(run.out);
     addMessages(run.err);
     if (!run.started)
@@ -522,7 +542,7 @@ EngineStatus InnoextractEngine::test(const QList<int> &chosen, EngineSink &sink)
         input = m_password.toUtf8() + '\n';
     }
     args << includeArguments(chosen) << QStringLiteral("--") << m_setupFile;
-    Batch batch;
+    Batch batch(m_stop);
     const Run run = batch.finish(batch.start(m_program, args, input));
     addMessages(run.out);
     addMessages(run.err);

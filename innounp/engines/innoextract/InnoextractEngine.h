@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
 
 class InnoextractEngine : public UnpackEngine {
@@ -28,6 +29,8 @@ public:
     EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
     EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
     bool canProduceEmbeddedFiles() const override { return false; }
+    // Polled while innoextract runs; once set, the child is killed.
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
 
     struct Run {
         bool started = false;
@@ -65,4 +68,5 @@ private:
     // An extraction of everything started before the headers were read.
     std::unique_ptr<QProcess> m_prefetch;
     QString m_prefetchDir;
+    const std::atomic<bool> *m_stop = nullptr;
 };
