@@ -31,22 +31,37 @@ void TestInnounpPlacement::components_data()
     QTest::addColumn<QString>("installPath");
     QTest::addColumn<QString>("expected"); // components joined by "/", empty: refused
 
-    QTest::newRow("plain") << "{app}\\docs\\user guide.txt" << "{app}/docs/user guide.txt";
-    QTest::newRow("forward slashes") << "{app}/a/b.txt" << "{app}/a/b.txt";
-    QTest::newRow("absolute") << "\\etc\\passwd" << "etc/passwd";
-    QTest::newRow("absolute posix") << "/etc/passwd" << "etc/passwd";
-    QTest::newRow("dot dot") << "{app}\\..\\..\\..\\evil.txt" << "{app}/evil.txt";
-    QTest::newRow("only dot dots") << "..\\..\\.." << "";
-    QTest::newRow("dot components") << ".\\a\\.\\b" << "a/b";
-    QTest::newRow("drive letter") << "C:\\Windows\\system.ini" << "C_/Windows/system.ini";
-    QTest::newRow("UNC") << "\\\\server\\share\\x" << "server/share/x";
-    QTest::newRow("device name") << "{app}\\con" << "{app}/_con";
-    QTest::newRow("device with extension") << "{app}\\NUL.txt" << "{app}/_NUL.txt";
-    QTest::newRow("com port") << "{app}\\com1.log" << "{app}/_com1.log";
-    QTest::newRow("not a device") << "{app}\\console.txt" << "{app}/console.txt";
+    QTest::newRow("plain") << "{app}\\docs\\user guide.txt"
+                           << "{app}/docs/user guide.txt";
+    QTest::newRow("forward slashes") << "{app}/a/b.txt"
+                                     << "{app}/a/b.txt";
+    QTest::newRow("absolute") << "\\etc\\passwd"
+                              << "etc/passwd";
+    QTest::newRow("absolute posix") << "/etc/passwd"
+                                    << "etc/passwd";
+    QTest::newRow("dot dot") << "{app}\\..\\..\\..\\evil.txt"
+                             << "{app}/evil.txt";
+    QTest::newRow("only dot dots") << "..\\..\\.."
+                                   << "";
+    QTest::newRow("dot components") << ".\\a\\.\\b"
+                                    << "a/b";
+    QTest::newRow("drive letter") << "C:\\Windows\\system.ini"
+                                  << "C_/Windows/system.ini";
+    QTest::newRow("UNC") << "\\\\server\\share\\x"
+                         << "server/share/x";
+    QTest::newRow("device name") << "{app}\\con"
+                                 << "{app}/_con";
+    QTest::newRow("device with extension") << "{app}\\NUL.txt"
+                                           << "{app}/_NUL.txt";
+    QTest::newRow("com port") << "{app}\\com1.log"
+                              << "{app}/_com1.log";
+    QTest::newRow("not a device") << "{app}\\console.txt"
+                                  << "{app}/console.txt";
     QTest::newRow("control characters") << QString("{app}\\a\nb\tc\x7f.txt") << "{app}/a_b_c_.txt";
-    QTest::newRow("windows-forbidden") << "{app}\\a<b>c|d?e*f\"g:h" << "{app}/a_b_c_d_e_f_g_h";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("windows-forbidden") << "{app}\\a<b>c|d?e*f\"g:h"
+                                       << "{app}/a_b_c_d_e_f_g_h";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestInnounpPlacement::components()
@@ -97,25 +112,34 @@ void TestInnounpPlacement::plan_data()
     QTest::addColumn<bool>("flat");
     QTest::addColumn<bool>("all");
     QTest::addColumn<QStringList>("expected"); // per entry: target, "dup" or "bad"
+    QTest::addColumn<QList<bool>>("installed"); // per entry: a default installation writes it; empty: all
 
     const QStringList dups { "{app}\\shared.txt", "{app}\\copy\\shared.txt", "{app}\\setting.cfg",
         "{app}\\Setting.CFG" };
     QTest::newRow("paths, one copy; letter case counts as the same name")
         << dups << false << false
-        << QStringList { "{app}/shared.txt", "{app}/copy/shared.txt", "dup", "{app}/Setting.CFG" };
-    QTest::newRow("paths, all copies")
-        << dups << false << true
-        << QStringList { "{app}/shared.txt", "{app}/copy/shared.txt", "{app}/setting,1.cfg", "{app}/Setting,2.CFG" };
+        << QStringList { "{app}/shared.txt", "{app}/copy/shared.txt", "dup", "{app}/Setting.CFG" }
+        << QList<bool>();
+    QTest::newRow("paths, all copies") << dups << false << true
+                                       << QStringList { "{app}/shared.txt", "{app}/copy/shared.txt",
+                                              "{app}/setting,1.cfg", "{app}/Setting,2.CFG" }
+                                       << QList<bool>();
     QTest::newRow("flat, one copy") << dups << true << false
-                                    << QStringList { "dup", "shared.txt", "dup", "Setting.CFG" };
-    QTest::newRow("flat, all copies") << dups << true << true
-                                      << QStringList { "shared,1.txt", "shared,2.txt", "setting,1.cfg",
-                                             "Setting,2.CFG" };
+                                    << QStringList { "dup", "shared.txt", "dup", "Setting.CFG" }
+                                    << QList<bool>();
+    QTest::newRow("flat, all copies")
+        << dups << true << true
+        << QStringList { "shared,1.txt", "shared,2.txt", "setting,1.cfg", "Setting,2.CFG" } << QList<bool>();
     QTest::newRow("numbering skips a name that is taken")
         << QStringList { "a\\x.txt", "b\\x.txt", "x,1.txt" } << true << true
-        << QStringList { "x,2.txt", "x,3.txt", "x,1.txt" };
+        << QStringList { "x,2.txt", "x,3.txt", "x,1.txt" } << QList<bool>();
+    // The copy Inno Setup leaves installed wins: the last one a default
+    // installation writes, else the last one.
+    QTest::newRow("default installation's copy")
+        << QStringList { "a.cfg", "A.cfg", "b.txt", "b.txt" } << false << false
+        << QStringList { "a.cfg", "dup", "dup", "b.txt" } << QList<bool> { true, false, false, false };
     QTest::newRow("unusable name") << QStringList { "..\\..", "ok.txt" } << false << false
-                                   << QStringList { "bad", "ok.txt" };
+                                   << QStringList { "bad", "ok.txt" } << QList<bool>();
 }
 
 void TestInnounpPlacement::plan()
@@ -123,11 +147,12 @@ void TestInnounpPlacement::plan()
     QFETCH(QStringList, paths);
     QFETCH(bool, flat);
     QFETCH(bool, all);
+    QFETCH(QList<bool>, installed);
     QList<int> selected;
     for (int i = 0; i < paths.size(); ++i)
         selected.append(i);
     QStringList got;
-    for (const PlacedEntry &placed : PlanPlacement(paths, selected, flat, all)) {
+    for (const PlacedEntry &placed : PlanPlacement(paths, selected, flat, all, installed)) {
         if (placed.kind == PlacedEntry::Duplicate)
             got.append("dup");
         else if (placed.kind == PlacedEntry::BadName)
@@ -138,7 +163,8 @@ void TestInnounpPlacement::plan()
     QTEST(got, "expected");
 }
 
-QString TestInnounpPlacement::writeSource(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
+QString TestInnounpPlacement::writeSource(
+    const QTemporaryDir &dir, const QString &name, const QByteArray &data)
 {
     QFile file(dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly))
@@ -203,7 +229,8 @@ void TestInnounpPlacement::existingFilesAndFolders()
     QCOMPARE(destination.place({ "d", "f.txt" }, writeSource(sources, "c", "three"), true, &reason),
         SafeDestination::Replaced);
     QCOMPARE(read(target + "/d/f.txt"), QByteArray("three"));
-    QCOMPARE(destination.place({ "d" }, writeSource(sources, "e", "x"), true, &reason), SafeDestination::Failed);
+    QCOMPARE(
+        destination.place({ "d" }, writeSource(sources, "e", "x"), true, &reason), SafeDestination::Failed);
     QVERIFY(QFileInfo(target + "/d").isDir());
     QCOMPARE(destination.place({ "d", "f.txt", "g" }, writeSource(sources, "f", "x"), true, &reason),
         SafeDestination::Failed);
