@@ -1,5 +1,9 @@
 // Runs the built innounp as a process on real installers, the way Crateview
-// does, and compares what lands on disk with the fixtures' manifests.
+// does, and compares what lands on disk with the fixtures' manifests. Every
+// run has no innoextract on its PATH: the installers from 5.4.2 on are read
+// by our own reader alone.
+#include "Installer.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDirIterator>
@@ -9,12 +13,15 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,19 +32,23 @@ namespace {
 
 const QString DataDir = QStringLiteral(CRATEVIEW_TEST_DATA);
 const QString SharedDir = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString BigSetup = SharedDir + QStringLiteral("/5.5.6/big-5.5.6.exe");
 
 struct ToolRun {
-    int exitCode = -1;
+    int exitCode = -1; // -1 also when the tool died of a signal
     QStringList lines;
 };
 
-ToolRun RunInnounp(const QStringList &args, const QMap<QString, QString> &env = {}, const QByteArray *input = nullptr)
+ToolRun RunInnounp(const QStringList &args, const QMap<QString, QString> &env = {}, const QByteArray *input = nullptr,
+    const std::function<void()> &childSetup = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
         environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
+    if (childSetup)
+        process.setChildProcessModifier(childSetup);
     if (!input)
         process.setStandardInputFile(QProcess::nullDevice());
     process.start(QStringLiteral(INNOUNP_PROGRAM), args);
@@ -48,7 +59,7 @@ ToolRun RunInnounp(const QStringList &args, const QMap<QString, QString> &env = 
     ToolRun run;
     if (!process.waitForFinished(120000))
         return run;
-    run.exitCode = process.exitCode();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
     return run;
 }
@@ -113,6 +124,18 @@ bool CopyToBytes(const QString &source, const QByteArray &target)
     return ::close(fd) == 0 && written;
 }
 
+QByteArray ReadAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 QList<QByteArray> EntriesOf(const QByteArray &dir)
 {
     QList<QByteArray> names;
@@ -132,21 +155,43 @@ struct ManifestFile {
     QString installPath;
     qint64 size;
     QString sha256;
+    // What a default installation writes: no components, or one of the
+    // first setup type's.
+    bool installedByDefault;
 };
 
 QList<ManifestFile> ReadManifest(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    const QJsonObject manifest = QJsonDocument::fromJson(ReadAll(fileName)).object();
+    const QJsonObject sections = manifest.value("sections").toObject();
+    const QString firstType = sections.value("types").toArray().first().toObject().value("name").toString();
+    QSet<QString> defaultComponents;
+    for (const QJsonValue &component : sections.value("components").toArray()) {
+        const QStringList types = component.toObject().value("types").toString().split(' ', Qt::SkipEmptyParts);
+        if (types.contains(firstType))
+            defaultComponents.insert(component.toObject().value("name").toString());
+    }
     QList<ManifestFile> files;
-    const QJsonArray array = QJsonDocument::fromJson(file.readAll()).object().value("files").toArray();
-    for (const QJsonValue &value : array) {
+    for (const QJsonValue &value : manifest.value("files").toArray()) {
         const QJsonObject object = value.toObject();
+        const QJsonArray components = object.value("components").toArray();
+        bool installed = components.isEmpty();
+        for (const QJsonValue &component : components)
+            installed = installed || defaultComponents.contains(component.toString());
         files.append({ object.value("install_path").toString(), object.value("size").toInteger(),
-            object.value("sha256").toString() });
+            object.value("sha256").toString(), installed });
     }
     return files;
+}
+
+QString Sha256Of(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result().toHex();
 }
 
 // "relative/path sha256" for every file below `dir`, sorted.
@@ -156,23 +201,41 @@ QStringList TreeDigest(const QString &dir)
     QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        hash.addData(&file);
-        result.append(QDir(dir).relativeFilePath(path) + ' ' + hash.result().toHex());
+        result.append(QDir(dir).relativeFilePath(path) + ' ' + Sha256Of(path));
     }
     result.sort();
     return result;
 }
 
-// What -x gives for a manifest: one copy per path (the last), "\" as "/".
+// Staging folders and copy-in-progress files the tool may have left below `dir`.
+QStringList Leftovers(const QString &dir)
+{
+    QStringList result;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next().section('/', -1);
+        if (name.startsWith(".innounp-") || name.endsWith(".innounp-part"))
+            result.append(name);
+    }
+    return result;
+}
+
+// What -x gives for a manifest, "\" as "/": one copy per path, the one a
+// default installation leaves (the last it writes; the last of all when it
+// writes none).
 QStringList ExpectedWithPaths(const QList<ManifestFile> &files, const std::function<bool(const QString &)> &keep)
 {
     QMap<QString, QString> byPath;
+    QSet<QString> installed;
     for (const ManifestFile &file : files) {
-        if (keep(file.installPath))
-            byPath[QString(file.installPath).replace('\\', '/')] = file.sha256;
+        if (!keep(file.installPath))
+            continue;
+        const QString path = QString(file.installPath).replace('\\', '/');
+        if (file.installedByDefault || !installed.contains(path))
+            byPath[path] = file.sha256;
+        if (file.installedByDefault)
+            installed.insert(path);
     }
     QStringList result;
     for (auto it = byPath.begin(); it != byPath.end(); ++it)
@@ -181,6 +244,8 @@ QStringList ExpectedWithPaths(const QList<ManifestFile> &files, const std::funct
     return result;
 }
 
+const auto All = [](const QString &) { return true; };
+
 QString ShaOf(const QList<ManifestFile> &files, const QString &installPath, qint64 size)
 {
     for (const ManifestFile &file : files) {
@@ -188,6 +253,15 @@ QString ShaOf(const QList<ManifestFile> &files, const QString &installPath, qint
             return file.sha256;
     }
     return QString();
+}
+
+// The file's line in -v: exact bytes, right-aligned, the time, the path as the
+// installer stores it, then its language and "(encrypted)" where they apply.
+QRegularExpression ListedFile(const ManifestFile &file)
+{
+    return QRegularExpression('^' + QRegularExpression::escape(QString::number(file.size).rightJustified(12))
+        + "  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  " + QRegularExpression::escape(file.installPath)
+        + "( \\[[a-z]+\\])?( \\(encrypted\\))?$");
 }
 
 bool HasLine(const QStringList &lines, const QString &text)
@@ -199,6 +273,21 @@ bool HasLine(const QStringList &lines, const QString &text)
     return false;
 }
 
+// A copy of `source` whose setup data ID (the last one in the file) names
+// the data version `to` instead of `from`.
+QString WithDataVersion(const QString &source, const QByteArray &from, const QByteArray &to, const QString &target)
+{
+    QByteArray data = ReadAll(source);
+    const QByteArray prefix = "Inno Setup Setup Data (";
+    const qsizetype at = data.lastIndexOf(prefix + from + ')');
+    if (at < 0 || from.size() != to.size())
+        return QString();
+    data.replace(at + prefix.size(), to.size(), to);
+    return WriteAll(target, data) ? target : QString();
+}
+
+bool Running(pid_t pid) { return ::kill(pid, 0) == 0; }
+
 } // namespace
 
 class TestInnounpTool : public QObject {
@@ -208,45 +297,65 @@ private Q_SLOTS:
     void initTestCase();
     void extract_data();
     void extract();
+    void maskWritesOnlyTheChosenFile();
     void existingFiles();
     void symlinkInDestination();
-    void selectionWritesOnlyWhatIsChosen();
     void listing();
     void informationAndMarkers();
     void failures_data();
     void failures();
+    void passwords_data();
+    void passwords();
     void passwordFromStandardInput_data();
     void passwordFromStandardInput();
-    void outputArrivesLineByLine();
+    void damage_data();
+    void damage();
+    void stopBySignal_data();
+    void stopBySignal();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void missingEngine_data();
     void missingEngine();
     void everySharedInstaller_data();
     void everySharedInstaller();
+    void publicInstallers_data();
+    void publicInstallers();
+    void sameAsInnoextract_data();
+    void sameAsInnoextract();
 
 private:
-    bool m_haveEngine = false;
     QTemporaryDir m_work;
-    QString m_damaged61; // empty without the shared fixtures
+    QString m_innoextract; // empty when not installed
+    QString m_sleep;
+    QString m_damaged61;   // empty without the shared fixtures
+    QString m_older;       // basic 5.5.9 claiming data version 5.4.1: the fallback's
+    QString m_newer;       // ... claiming 9.9.9: no engine's
 };
 
 void TestInnounpTool::initTestCase()
 {
-    m_haveEngine = !QStandardPaths::findExecutable("innoextract").isEmpty();
-    // A 6.1-format installer (a format innoextract knows, though beyond its
-    // stated range) with its compressed headers damaged.
+    QVERIFY(m_work.isValid());
+    m_innoextract = QStandardPaths::findExecutable("innoextract");
+    m_sleep = QStandardPaths::findExecutable("sleep");
+    // From here on no run finds innoextract unless a test points at it.
+    const QString noPrograms = m_work.filePath("no-programs");
+    QVERIFY(QDir().mkpath(noPrograms));
+    qputenv("PATH", QFile::encodeName(noPrograms));
+    qunsetenv("INNOUNP_INNOEXTRACT");
+
+    // A 6.1-format installer with its compressed headers damaged.
     QFile source(SharedDir + "/6.2.0/basic-6.2.0.exe");
     if (source.open(QIODevice::ReadOnly)) {
         QByteArray data = source.readAll();
         const qsizetype header = data.lastIndexOf("Inno Setup Setup Data (6.1.0)");
         QVERIFY(header > 0);
         data.replace(header + 100, 8, QByteArray(8, '\xFF'));
-        QFile damaged(m_work.filePath("damaged-6.2.0.exe"));
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        damaged.write(data);
-        m_damaged61 = damaged.fileName();
+        m_damaged61 = m_work.filePath("damaged-6.2.0.exe");
+        QVERIFY(WriteAll(m_damaged61, data));
     }
+    m_older = WithDataVersion(DataDir + "/basic-5.5.9.exe", "5.5.7", "5.4.1", m_work.filePath("older.exe"));
+    m_newer = WithDataVersion(DataDir + "/basic-5.5.9.exe", "5.5.7", "9.9.9", m_work.filePath("newer.exe"));
+    QVERIFY(!m_older.isEmpty() && !m_newer.isEmpty());
 }
 
 void TestInnounpTool::extract_data()
@@ -260,43 +369,48 @@ void TestInnounpTool::extract_data()
     const QList<ManifestFile> duplicates = ReadManifest(DataDir + "/duplicates.json");
     const QList<ManifestFile> encrypted = ReadManifest(DataDir + "/encrypted.json");
     const QList<ManifestFile> multilang = ReadManifest(DataDir + "/multilang.json");
-    const auto all = [](const QString &) { return true; };
 
-    QTest::newRow("basic, with paths") << "basic-5.5.9.exe" << QStringList { "-x" } << QStringList {}
-                                       << ExpectedWithPaths(basic, all);
     QStringList flat;
     for (const ManifestFile &file : basic)
         flat.append(file.installPath.section('\\', -1) + ' ' + file.sha256);
     flat.sort();
-    QTest::newRow("basic, without paths") << "basic-5.5.9.exe" << QStringList { "-e" } << QStringList {} << flat;
-    QTest::newRow("basic, masks by name and by path")
-        << "basic-5.5.9.exe" << QStringList { "-x" } << QStringList { "USER GUIDE.TXT", "{app}\\data\\*", "deep.t?t" }
-        << ExpectedWithPaths(basic, [](const QString &path) {
-               return path.endsWith("user guide.txt") || path.startsWith("{app}\\data\\") || path.endsWith("deep.txt");
-           });
+    const QStringList masks { "USER GUIDE.TXT", "{app}\\data\\*", "deep.t?t" };
+    const QStringList masked = ExpectedWithPaths(basic, [](const QString &path) {
+        return path.endsWith("user guide.txt") || path.startsWith("{app}\\data\\") || path.endsWith("deep.txt");
+    });
+    for (const QString &version : QStringList { "5.5.9", "6.3.1" }) {
+        const QString setup = "basic-" + version + ".exe";
+        QTest::addRow("%s basic, with paths", qPrintable(version))
+            << setup << QStringList { "-x" } << QStringList {} << ExpectedWithPaths(basic, All);
+        QTest::addRow("%s basic, without paths", qPrintable(version))
+            << setup << QStringList { "-e" } << QStringList {} << flat;
+        QTest::addRow("%s basic, masks by name and by path", qPrintable(version))
+            << setup << QStringList { "-x" } << masks << masked;
+    }
     QTest::newRow("encrypted, with the password")
         << "encrypted-5.5.9.exe" << QStringList { "-x", "-pSecret123" } << QStringList {}
-        << ExpectedWithPaths(encrypted, all);
+        << ExpectedWithPaths(encrypted, All);
     QTest::newRow("multilang") << "multilang-5.5.9.exe" << QStringList { "-x" } << QStringList {}
-                               << ExpectedWithPaths(multilang, all);
-    QTest::newRow("duplicates, one copy of each name")
-        << "duplicates-5.5.9.exe" << QStringList { "-x" } << QStringList {} << ExpectedWithPaths(duplicates, all);
+                               << ExpectedWithPaths(multilang, All);
+    // Variant A's setting.cfg: its component is the first type's.
+    const QString variantA = ShaOf(duplicates, "{app}\\setting.cfg", 10);
+    const QString variantB = ShaOf(duplicates, "{app}\\setting.cfg", 43);
+    QVERIFY(!variantA.isEmpty() && !variantB.isEmpty());
+    QVERIFY(ExpectedWithPaths(duplicates, All).contains("{app}/setting.cfg " + variantA));
+    QTest::newRow("duplicates, the default installation's copy")
+        << "duplicates-5.5.9.exe" << QStringList { "-x" } << QStringList {} << ExpectedWithPaths(duplicates, All);
     const QString shared = ShaOf(duplicates, "{app}\\shared.txt", 46);
     QTest::newRow("duplicates, every copy, without paths")
         << "duplicates-5.5.9.exe" << QStringList { "-e", "-a" } << QStringList {}
-        << QStringList { "setting,1.cfg " + ShaOf(duplicates, "{app}\\setting.cfg", 10),
-               "setting,2.cfg " + ShaOf(duplicates, "{app}\\setting.cfg", 43), "shared,1.txt " + shared,
+        << QStringList { "setting,1.cfg " + variantA, "setting,2.cfg " + variantB, "shared,1.txt " + shared,
                "shared,2.txt " + shared, "shared-renamed.txt " + shared };
     QTest::newRow("duplicates, every copy, with paths")
         << "duplicates-5.5.9.exe" << QStringList { "-x", "-a" } << QStringList { "setting.cfg" }
-        << QStringList { "{app}/setting,1.cfg " + ShaOf(duplicates, "{app}\\setting.cfg", 10),
-               "{app}/setting,2.cfg " + ShaOf(duplicates, "{app}\\setting.cfg", 43) };
+        << QStringList { "{app}/setting,1.cfg " + variantA, "{app}/setting,2.cfg " + variantB };
 }
 
 void TestInnounpTool::extract()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
     QFETCH(QString, setup);
     QFETCH(QStringList, options);
     QFETCH(QStringList, masks);
@@ -306,12 +420,34 @@ void TestInnounpTool::extract()
                                        DataDir + '/' + setup } + masks);
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     QTEST(TreeDigest(dest), "expected");
+    QCOMPARE(Leftovers(dest), QStringList {});
+}
+
+void TestInnounpTool::maskWritesOnlyTheChosenFile()
+{
+    if (!QFileInfo::exists(BigSetup))
+        QSKIP("the big installer of the shared fixtures is not here");
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/big.json");
+    QTemporaryDir dir;
+    // The tool may not write a file beyond 20 MiB (a write past it fails):
+    // the 64 MiB one must never reach the disk, not even the staging folder.
+    const auto limitFileSize = [] {
+        const rlimit limit { 20 << 20, 20 << 20 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+    };
+    QTemporaryDir everything;
+    QVERIFY2(RunInnounp({ "-x", "-d" + everything.path(), BigSetup }, {}, nullptr, limitFileSize).exitCode != 0,
+        "the limit bites when the big file is written");
+    const ToolRun run = RunInnounp({ "-x", "-d" + dir.path(), BigSetup, "random16m.bin" }, {}, nullptr, limitFileSize);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    QCOMPARE(TreeDigest(dir.path()),
+        ExpectedWithPaths(files, [](const QString &path) { return path.endsWith("random16m.bin"); }));
+    QVERIFY(run.lines.contains("Summary: 1 extracted, 0 skipped, 0 duplicates left out, 0 failed (of 1 selected)"));
 }
 
 void TestInnounpTool::existingFiles()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
     QTemporaryDir dir;
     const QString setup = DataDir + "/basic-5.5.9.exe";
     const QStringList first = TreeDigest(dir.path());
@@ -346,13 +482,11 @@ void TestInnounpTool::existingFiles()
     QCOMPARE(TreeDigest(dir.path()).size(), before.size() + 1);
     QVERIFY(changed.open(QIODevice::ReadOnly));
     QCOMPARE(changed.readAll(), QByteArray("mine"));
-    QVERIFY(!HasLine(QDir(dir.path()).entryList(QDir::Hidden | QDir::AllEntries), ".innounp-"));
+    QCOMPARE(Leftovers(dir.path()), QStringList {});
 }
 
 void TestInnounpTool::symlinkInDestination()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
     QTemporaryDir dest, outside;
     QVERIFY(QFile::link(outside.path(), dest.filePath("{app}")));
     for (const QStringList &masks : { QStringList {}, QStringList { "readme.txt" } }) {
@@ -363,81 +497,43 @@ void TestInnounpTool::symlinkInDestination()
     }
 }
 
-void TestInnounpTool::selectionWritesOnlyWhatIsChosen()
-{
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
-    // A stand-in engine that records its arguments and, after each run, every
-    // file it left in its output folder.
-    QTemporaryDir dir;
-    const QString log = dir.filePath("log");
-    const QString wrapper = dir.filePath("engine.sh");
-    QFile script(wrapper);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "printf '%s\\n' \"$*\" >> '" + log.toUtf8() + "'\n"
-                 "out=; prev=\n"
-                 "for a in \"$@\"; do [ \"$prev\" = -d ] && out=$a; prev=$a; done\n"
-                 "innoextract \"$@\"; rc=$?\n"
-                 "[ -n \"$out\" ] && find \"$out\" -type f >> '" + log.toUtf8() + "'\n"
-                 "exit $rc\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFile::ExeOwner);
-
-    const ToolRun run = RunInnounp(
-        { "-x", "-pSecret123", "-d" + dir.filePath("out"), DataDir + "/basic-5.5.9.exe", "deep.txt" },
-        { { "INNOUNP_INNOEXTRACT", wrapper } });
-    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
-    QFile logFile(log);
-    QVERIFY(logFile.open(QIODevice::ReadOnly));
-    const QStringList logged = QString::fromUtf8(logFile.readAll()).split('\n', Qt::SkipEmptyParts);
-    const QStringList written = logged.filter(QRegularExpression("^/.*/\\.innounp-"));
-    QCOMPARE(written.size(), 1);
-    QVERIFY(written.first().endsWith("app/docs/deep/nested/level3/deep.txt"));
-    QVERIFY(HasLine(logged, "-I /app/docs/deep/nested/level3/deep.txt"));
-    for (const QString &line : logged) {
-        const QStringList words = line.split(' ');
-        QVERIFY2(!line.contains("Secret123") && !words.contains("-P") && !words.contains("--password"),
-            "no password on a command line");
-    }
-    QCOMPARE(TreeDigest(dir.filePath("out")).size(), 1);
-}
-
 void TestInnounpTool::listing()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
     const ToolRun run = RunInnounp({ "-b", "-v", "-h", DataDir + "/basic-5.5.9.exe" });
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(HasLine(run.lines, "Size in bytes (exact)"));
+    QVERIFY(run.lines.contains("Size in bytes (exact), time, file"));
     qint64 total = 0;
     for (const ManifestFile &file : ReadManifest(DataDir + "/basic.json")) {
-        // Exact bytes, right-aligned, then the path as the installer stores it.
-        const QString expected = QString::number(file.size).rightJustified(12) + "  " + file.installPath;
-        QVERIFY2(run.lines.contains(expected), qPrintable(expected));
+        QVERIFY2(run.lines.indexOf(ListedFile(file)) >= 0, qPrintable(file.installPath));
         total += file.size;
     }
     QVERIFY(run.lines.contains(QString("Total: 7 files, %1 bytes").arg(total)));
 
     const ToolRun languages = RunInnounp({ "-l", "-h", DataDir + "/multilang-5.5.9.exe" });
     QCOMPARE(languages.exitCode, 0);
-    QVERIFY(languages.lines.contains("en: English"));
-    QVERIFY(languages.lines.contains("de: Deutsch"));
-    QVERIFY(languages.lines.contains(QString::fromUtf8("fr: Français")));
+    QVERIFY(HasLine(languages.lines, "en: English"));
+    QVERIFY(HasLine(languages.lines, "de: Deutsch"));
+    QVERIFY(HasLine(languages.lines, QString::fromUtf8("fr: Français")));
 
     const ToolRun tested = RunInnounp({ "-b", "-t", "-h", "-pSecret123", DataDir + "/encrypted-5.5.9.exe" });
     QCOMPARE(tested.exitCode, 0);
     QCOMPARE(tested.lines.filter(QRegularExpression("^checked: ")).size(), 3);
 
+    // The reader's own range first, from its oldest layout to its newest;
+    // without innoextract the older ones are said to need it.
     const ToolRun versions = RunInnounp({ "-i" });
     QCOMPARE(versions.exitCode, 0);
-    QVERIFY(HasLine(versions.lines, "Inno Setup 1.2.10 to"));
+    const qsizetype heading = versions.lines.indexOf("Inno Setup versions the native engine reads, in its own words");
+    const qsizetype older = versions.lines.indexOf(QRegularExpression("Older installers \\(before 5\\.4\\.2\\).*"));
+    QVERIFY2(heading > 0 && older > heading + 1, qPrintable(versions.lines.join('\n')));
+    QVERIFY(versions.lines[heading + 1].startsWith("Inno Setup 5.4.2"));
+    QVERIFY(versions.lines[heading + 1].endsWith("(setup data 5.4.2)"));
+    QVERIFY(versions.lines[older - 1].endsWith("(setup data 7.0.0.3)"));
+    QVERIFY(versions.lines[older].contains("need the innoextract engine, which is not available"));
 }
 
 void TestInnounpTool::informationAndMarkers()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
     const QString setup = DataDir + "/encrypted-5.5.9.exe";
     const ToolRun marked = RunInnounp({ "-h", "-m", "-u", "-z", setup });
     QCOMPARE(marked.exitCode, 0);
@@ -445,12 +541,14 @@ void TestInnounpTool::informationAndMarkers()
     QVERIFY(marked.lines.contains("<0>Name: <2>Fixture Encrypted App"));
     QVERIFY(marked.lines.contains("<0>Inno Setup version: <2>5.5.7 (unicode)"));
     QVERIFY(marked.lines.contains("<0>Files: <2>3"));
+    QVERIFY(marked.lines.contains("<0>Encryption: <2>files (ARC4)"));
     QVERIFY(marked.lines.contains("<0>Encrypted files: <2>yes (3)"));
     QVERIFY(HasLine(marked.lines, "cannot produce embedded files"));
 
     const ToolRun plain = RunInnounp({ setup });
     QCOMPARE(plain.exitCode, 0);
     QVERIFY(plain.lines.first().startsWith("innounp "));
+    QVERIFY(plain.lines.first().endsWith(" for Linux, using the native engine"));
     QVERIFY(plain.lines.contains("Name: Fixture Encrypted App"));
     QVERIFY(!HasLine(plain.lines, "<0>") && !HasLine(plain.lines, "<2>"));
     QVERIFY(!HasLine(plain.lines, "\x1b")); // no colour codes
@@ -462,36 +560,36 @@ void TestInnounpTool::failures_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("firstLine"); // the tool's own verdict, before any engine detail
 
-    QTest::newRow("version the engine refuses") << QStringList { "-x", "-dunused", DataDir + "/basic-6.3.1.exe" } << 1
-                                                << "Inno Setup version: 6.3.0";
+    const QString unused = m_work.filePath("unused");
+    QTest::newRow("version newer than the reader's")
+        << QStringList { "-x", "-d" + unused, m_newer } << 1 << "Inno Setup version: 9.9.9";
     QTest::newRow("wrong password") << QStringList { "-t", "-pnope", DataDir + "/encrypted-5.5.9.exe" } << 2
                                     << "The password is wrong.";
     QTest::newRow("wrong password, extracting")
-        << QStringList { "-x", "-pnope", "-dunused", DataDir + "/encrypted-5.5.9.exe" } << 2 << "The password is wrong.";
+        << QStringList { "-x", "-pnope", "-d" + unused, DataDir + "/encrypted-5.5.9.exe" } << 2
+        << "The password is wrong.";
     QTest::newRow("not an installer") << QStringList { "-v", DataDir + "/basic.json" } << 2
                                       << "is not an Inno Setup installer";
     QTest::newRow("no such setup") << QStringList { "-v", DataDir + "/none.exe" } << 3 << "does not exist";
     QTest::newRow("usage") << QStringList { "-k", DataDir + "/basic-5.5.9.exe" } << 3 << "Unknown option";
     if (!m_damaged61.isEmpty())
-        QTest::newRow("damaged, in a format the engine knows")
-            << QStringList { "-v", m_damaged61 } << 2
+        QTest::newRow("damaged headers")
+            << QStringList { "-x", "-d" + unused, m_damaged61 } << 2
             << "The setup data (Inno Setup 6.1.0) could not be read: the installer is damaged";
 }
 
 void TestInnounpTool::failures()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
     QFETCH(QStringList, args);
     QFETCH(QString, firstLine);
     const ToolRun run = RunInnounp(QStringList { "-h" } + args);
     QTEST(run.exitCode, "exitCode");
     QVERIFY2(run.lines.value(0).contains(firstLine), qPrintable(run.lines.join('\n')));
     if (run.exitCode == 1) {
-        QVERIFY(run.lines.value(1).contains("Inno Setup 6.3.0"));
-        QVERIFY(run.lines.value(1).contains("cannot read"));
+        QVERIFY(run.lines.value(1).contains("Inno Setup 9.9.9"));
+        QVERIFY(run.lines.value(1).contains("the native engine cannot read this version"));
     }
-    QVERIFY2(!QFileInfo::exists("unused"), "a destination made for nothing is removed again");
+    QVERIFY2(!QFileInfo::exists(m_work.filePath("unused")), "a destination made for nothing is removed again");
 
     // Marked: the verdict in red, the engine's words in maroon.
     const ToolRun marked = RunInnounp(QStringList { "-h", "-z" } + args);
@@ -499,8 +597,42 @@ void TestInnounpTool::failures()
     const QString verdict = run.lines.value(run.exitCode == 1 ? 1 : 0);
     QVERIFY2(marked.lines.contains("<1>" + verdict), qPrintable(marked.lines.join('\n')));
     for (const QString &line : run.lines) {
-        if (line.startsWith("innoextract: "))
+        if (line.startsWith("native: "))
             QVERIFY2(marked.lines.contains("<4>" + line), qPrintable(line));
+    }
+}
+
+void TestInnounpTool::passwords_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("password");
+    QTest::addColumn<QString>("verdict");
+    QStringList setups { DataDir + "/encrypted-5.5.9.exe" };
+    const QStringList versions = QDir(SharedDir).entryList({ "[0-9]*" }, QDir::Dirs, QDir::Name);
+    for (const QString &version : versions)
+        setups.append(QString("%1/%2/encrypted-%2.exe").arg(SharedDir, version));
+    for (const QString &setup : std::as_const(setups)) {
+        if (!QFileInfo::exists(setup))
+            continue;
+        const QString name = setup.section('/', -2); // "data/..." for the committed one
+        QTest::addRow("%s, wrong", qPrintable(name)) << setup << QStringList { "-pnope" } << "The password is wrong.";
+        QTest::addRow("%s, none", qPrintable(name))
+            << setup << QStringList {} << "give the password (-p, -f<file> or -f-)";
+    }
+}
+
+void TestInnounpTool::passwords()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, password);
+    QFETCH(QString, verdict);
+    QTemporaryDir dir;
+    const QString dest = dir.filePath("out");
+    for (const QString &command : QStringList { "-x", "-t" }) {
+        const ToolRun run = RunInnounp(QStringList { command, "-z", "-d" + dest } + password + QStringList { setup });
+        QVERIFY2(run.exitCode == 2, qPrintable(run.lines.join('\n')));
+        QVERIFY2(HasLine(run.lines.filter(QRegularExpression("^<1>")), verdict), qPrintable(run.lines.join('\n')));
+        QVERIFY2(!QFileInfo::exists(dest), "nothing is written, not even the destination");
     }
 }
 
@@ -515,8 +647,6 @@ void TestInnounpTool::passwordFromStandardInput_data()
 
 void TestInnounpTool::passwordFromStandardInput()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
     QFETCH(QByteArray, input);
     const ToolRun run = RunInnounp({ "-t", "-h", "-f-", DataDir + "/encrypted-5.5.9.exe" }, {}, &input);
     QTEST(run.exitCode, "exitCode");
@@ -526,47 +656,197 @@ void TestInnounpTool::passwordFromStandardInput()
         QCOMPARE(run.lines.value(0), QString("The password is wrong."));
 }
 
-void TestInnounpTool::outputArrivesLineByLine()
+void TestInnounpTool::damage_data()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
-    // The engine's extraction waits until the test has seen the heading.
+    QTest::addColumn<QStringList>("sources"); // the setup first, then its parts
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("manifest");
+    const QString basic = DataDir + "/basic-6.3.1.exe";
+    QTest::newRow("flipped byte in a file's data") << QStringList { basic } << "flip" << DataDir + "/basic.json";
+    QTest::newRow("truncated installer") << QStringList { basic } << "truncate" << DataDir + "/basic.json";
+    const QString spanned = SharedDir + "/6.4.1/spanned-6.4.1";
+    if (QFileInfo::exists(spanned + "-3.bin")) {
+        QTest::newRow("missing slice") << QStringList { spanned + ".exe", spanned + "-1.bin", spanned + "-3.bin" }
+                                       << "no slice 2" << SharedDir + "/manifest/spanned.json";
+        QTest::newRow("short slice")
+            << QStringList { spanned + ".exe", spanned + "-1.bin", spanned + "-2.bin", spanned + "-3.bin" }
+            << "short slice 3" << SharedDir + "/manifest/spanned.json";
+    }
+}
+
+void TestInnounpTool::damage()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(QString, fault);
+    QFETCH(QString, manifest);
     QTemporaryDir dir;
-    const QString go = dir.filePath("go");
-    const QString wrapper = dir.filePath("engine.sh");
-    QFile script(wrapper);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\n"
-                 "for a in \"$@\"; do\n"
-                 "  [ \"$a\" = -e ] && while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.05; done\n"
-                 "done\n"
-                 "exec innoextract \"$@\"\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    for (const QString &source : sources)
+        QVERIFY(QFile::copy(source, dir.filePath(source.section('/', -1))));
+    const QString setup = dir.filePath(sources.first().section('/', -1));
+
+    // The reader finds where the data lies; the tool is then judged on the copy.
+    std::unique_ptr<inno::Installer> installer = inno::Installer::open(QFile::encodeName(setup).toStdString(), {});
+    const inno::SetupData &data = installer->data();
+    const auto filesOf = [&data](const std::function<bool(const inno::FileLocationEntry &)> &hit) {
+        QSet<QString> names;
+        for (const inno::FileEntry &file : data.files) {
+            if (file.locationEntry >= 0 && hit(data.locations[size_t(file.locationEntry)]))
+                names.insert(QString::fromStdString(file.destName));
+        }
+        return names;
+    };
+    QSet<QString> lost; // files named in a "failed:" line, none of them written
+    QString damaged = setup;
+    QByteArray bytes = ReadAll(setup);
+    if (fault == "flip" || fault == "truncate") {
+        const inno::FileLocationEntry *largest = &data.locations.front();
+        for (const inno::FileLocationEntry &l : data.locations) {
+            if (l.chunkCompressedSize > largest->chunkCompressedSize)
+                largest = &l;
+        }
+        const qint64 middle
+            = qint64(installer->offsets().offset1) + largest->startOffset + 4 + largest->chunkCompressedSize / 2;
+        if (fault == "flip") {
+            bytes[middle] = char(bytes[middle] ^ 0x55);
+            lost = filesOf([largest](const inno::FileLocationEntry &l) { return &l == largest; });
+        } else {
+            // The setup headers follow the file data, so they go too.
+            QVERIFY(qint64(installer->offsets().offset0) > middle);
+            bytes.truncate(middle);
+        }
+    } else if (fault == "no slice 2") {
+        lost = filesOf([](const inno::FileLocationEntry &l) { return l.firstSlice <= 1 && l.lastSlice >= 1; });
+    } else {
+        // Only the slice's head is left: a file that runs into it is cut off
+        // after part of it was decoded.
+        damaged = dir.filePath(sources.last().section('/', -1));
+        bytes = ReadAll(damaged).left(1000);
+        lost = filesOf([](const inno::FileLocationEntry &l) { return l.lastSlice >= 2; });
+        QVERIFY(lost.size() < int(data.files.size()) - 1);
+    }
+    installer.reset();
+    QVERIFY(WriteAll(damaged, bytes));
+
+    const QString dest = dir.filePath("out");
+    const ToolRun run = RunInnounp({ "-x", "-z", "-d" + dest, setup });
+    QVERIFY2(run.exitCode == 2, qPrintable(run.lines.join('\n')));
+    QCOMPARE(Leftovers(dir.path()), QStringList {});
+    const QStringList errors = run.lines.filter(QRegularExpression("^<1>"));
+    if (fault == "truncate") {
+        QVERIFY2(HasLine(errors, "could not be read: the installer is damaged"), qPrintable(errors.join('\n')));
+        QVERIFY(!QFileInfo::exists(dest));
+        return;
+    }
+    // One red line per lost file, naming it; every other file complete.
+    QVERIFY(!lost.isEmpty());
+    QCOMPARE(errors.size(), lost.size());
+    for (const QString &name : std::as_const(lost))
+        QVERIFY2(HasLine(errors, "<1>failed: " + name + ": "), qPrintable(name));
+    if (fault == "no slice 2") {
+        for (const QString &line : errors)
+            QVERIFY2(line.contains("spanned-6.4.1-2.bin"), qPrintable(line));
+    }
+    QCOMPARE(TreeDigest(dest),
+        ExpectedWithPaths(ReadManifest(manifest), [&lost](const QString &path) { return !lost.contains(path); }));
+}
+
+void TestInnounpTool::stopBySignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("fallback"); // through the innoextract engine
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("SIGTERM, innoextract engine") << int(SIGTERM) << true;
+}
+
+void TestInnounpTool::stopBySignal()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, fallback);
+    QTemporaryDir dir;
+    const QString dest = dir.filePath("out");
+    QString setup = BigSetup;
+    QString heading = "<0>Extracting \"Fixture Big App\"";
+    const QString pidFile = dir.filePath("engine.pid");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (fallback) {
+        if (m_innoextract.isEmpty() || m_sleep.isEmpty())
+            QSKIP("innoextract is not installed");
+        // The installer claims 5.4.1, so innoextract gets it; it reads the
+        // real one, and its extraction hangs until killed.
+        const QString wrapper = dir.filePath("engine.sh");
+        QVERIFY(WriteAll(wrapper,
+            "#!/bin/sh\n"
+            "case \" $* \" in *\" -e \"*) echo $$ > '" + pidFile.toUtf8() + "'; exec '" + m_sleep.toUtf8()
+                + "' 30;; esac\n"
+                  "n=$#; i=0\n"
+                  "for a do\n"
+                  "  i=$((i+1)); [ $i = 1 ] && set --\n"
+                  "  [ $i = $n ] && a='" + QFile::encodeName(DataDir + "/basic-5.5.9.exe") + "'\n"
+                  "  set -- \"$@\" \"$a\"\n"
+                  "done\n"
+                  "exec '" + m_innoextract.toUtf8() + "' \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        environment.insert("INNOUNP_INNOEXTRACT", wrapper);
+        setup = m_older;
+        heading = "<0>Extracting \"Fixture Basic App\"";
+    } else if (!QFileInfo::exists(BigSetup)) {
+        QSKIP("the big installer of the shared fixtures is not here");
+    }
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("INNOUNP_INNOEXTRACT", wrapper);
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(INNOUNP_PROGRAM), { "-x", "-d" + dir.filePath("out"), DataDir + "/basic-5.5.9.exe" });
+    process.setStandardInputFile(QProcess::nullDevice());
+    // A signal ignored on entry stays ignored in the tool; none is here.
+    process.setChildProcessModifier([] {
+        for (int stop : { SIGINT, SIGTERM, SIGHUP })
+            std::signal(stop, SIG_DFL);
+    });
+    process.start(QStringLiteral(INNOUNP_PROGRAM), { "-x", "-z", "-d" + dest, setup });
     QVERIFY(process.waitForStarted());
     QByteArray seen;
     QDeadlineTimer deadline(60000);
-    while (!seen.contains("Extracting \"Fixture Basic App\"") && !deadline.hasExpired()
-        && process.state() == QProcess::Running) {
-        process.waitForReadyRead(int(deadline.remainingTime()));
+    while (!seen.contains(heading.toUtf8()) && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
         seen += process.readAllStandardOutput();
     }
-    const bool running = process.state() == QProcess::Running;
-    QFile flag(go);
-    QVERIFY(flag.open(QIODevice::WriteOnly));
-    flag.close();
-    QVERIFY(process.waitForFinished(120000));
-    QVERIFY2(running, "the heading came only at the end");
-    QVERIFY(seen.contains("Extracting \"Fixture Basic App\""));
-    QVERIFY(!seen.contains("Summary: "));
-    QCOMPARE(process.exitCode(), 0);
-    QVERIFY((seen + process.readAllStandardOutput()).contains("Summary: 7 extracted"));
+    // Line by line: the heading is out while the files are still being made.
+    QVERIFY2(process.state() == QProcess::Running && !seen.contains("Summary: "), seen.constData());
+    pid_t engine = 0;
+    if (fallback) {
+        while (!(engine = ReadAll(pidFile).trimmed().toInt()) && !deadline.hasExpired())
+            QThread::msleep(20);
+        QVERIFY(engine > 0);
+    } else {
+        QThread::msleep(150);
+    }
+    QVERIFY(::kill(pid_t(process.processId()), signal) == 0);
+    const bool finished = process.waitForFinished(20000);
+    const bool engineLeft = engine > 0 && Running(engine);
+    if (engineLeft)
+        ::kill(engine, SIGKILL);
+    QVERIFY(finished);
+    QVERIFY2(!engineLeft, "the innoextract child was killed with the tool");
+
+    const QStringList lines = QString::fromUtf8(seen + process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 128 + signal, qPrintable(lines.join('\n')));
+    // One error line, last, and no file reported as failed.
+    QCOMPARE(lines.filter(QRegularExpression("^<1>")),
+        QStringList { QString("<1>Stopped by signal %1; partial files were removed.").arg(signal) });
+    QCOMPARE(lines.last(), QString("<1>Stopped by signal %1; partial files were removed.").arg(signal));
+    QCOMPARE(Leftovers(dir.path()), QStringList {});
+    if (fallback) {
+        QVERIFY(!QFileInfo::exists(dest));
+        return;
+    }
+    // What is there is whole; and the run was really cut short.
+    const QStringList complete = ExpectedWithPaths(ReadManifest(SharedDir + "/manifest/big.json"), All);
+    const QStringList present = TreeDigest(dest);
+    for (const QString &file : present)
+        QVERIFY2(complete.contains(file), qPrintable(file));
+    QVERIFY(present.size() < complete.size());
 }
 
 void TestInnounpTool::namesThatAreNotUtf8_data()
@@ -576,7 +856,7 @@ void TestInnounpTool::namesThatAreNotUtf8_data()
     QTest::addColumn<QString>("manifest");
     QTest::newRow("setup file") << QStringList { DataDir + "/basic-5.5.9.exe" } << QByteArray("b\xE4" "d")
                                 << DataDir + "/basic.json";
-    const QString spanned = SharedDir + "/6.2.0/spanned-6.2.0";
+    const QString spanned = SharedDir + "/6.4.1/spanned-6.4.1";
     if (QFileInfo::exists(spanned + ".exe"))
         QTest::newRow("setup with parts")
             << QStringList { spanned + ".exe", spanned + "-1.bin", spanned + "-2.bin", spanned + "-3.bin" }
@@ -585,8 +865,6 @@ void TestInnounpTool::namesThatAreNotUtf8_data()
 
 void TestInnounpTool::namesThatAreNotUtf8()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
     QFETCH(QStringList, sources);
     QFETCH(QByteArray, newStem);
     QFETCH(QString, manifest);
@@ -610,7 +888,7 @@ void TestInnounpTool::namesThatAreNotUtf8()
     // Nothing landed in a look-alike folder.
     QCOMPARE(EntriesOf(base), (QList<QByteArray> { "out\xFC", "src\xE4" }));
     QVERIFY(::rename(to.constData(), QFile::encodeName(dir.filePath("out")).constData()) == 0);
-    QCOMPARE(TreeDigest(dir.filePath("out")), ExpectedWithPaths(ReadManifest(manifest), [](const QString &) { return true; }));
+    QCOMPARE(TreeDigest(dir.filePath("out")), ExpectedWithPaths(ReadManifest(manifest), All));
 
     QCOMPARE(RunInnounpWithBytes({ "-t", setup }).exitCode, 0);
     const ToolRun info = RunInnounpWithBytes({ "-h", setup });
@@ -634,20 +912,23 @@ void TestInnounpTool::missingEngine()
     QFETCH(QString, variable);
     QFETCH(bool, emptyPath);
     QTemporaryDir empty;
-    const QString value = emptyPath ? empty.path() : empty.filePath("no-such-program");
-    for (const QStringList &args : { QStringList { "-x", "-d" + empty.path(), DataDir + "/basic-5.5.9.exe" },
-             QStringList { "-i" } }) {
-        const ToolRun run = RunInnounp(args, { { variable, value } });
-        QCOMPARE(run.exitCode, 3);
-        QVERIFY2(HasLine(run.lines, "Debian package \"innoextract\""), qPrintable(run.lines.join('\n')));
-    }
+    const QMap<QString, QString> env { { variable, emptyPath ? empty.path() : empty.filePath("no-such-program") } };
+    // Only an installer older than the reader's range needs innoextract.
+    const ToolRun older = RunInnounp({ "-x", "-d" + empty.filePath("out"), m_older }, env);
+    QCOMPARE(older.exitCode, 3);
+    QVERIFY2(HasLine(older.lines, "Debian package \"innoextract\""), qPrintable(older.lines.join('\n')));
+    QVERIFY(!QFileInfo::exists(empty.filePath("out")));
+
+    const ToolRun versions = RunInnounp({ "-i" }, env);
+    QCOMPARE(versions.exitCode, 0);
+    QVERIFY(HasLine(versions.lines, "need the innoextract engine, which is not available"));
+    QCOMPARE(RunInnounp({ "-x", "-d" + empty.filePath("out"), DataDir + "/basic-5.5.9.exe" }, env).exitCode, 0);
 }
 
 void TestInnounpTool::everySharedInstaller_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("manifest");
-    QTest::addColumn<bool>("readable");
     const QStringList scripts { "basic", "multilang", "encrypted", "passwordonly", "manyfiles", "duplicates",
         "features", "spanned" };
     const QStringList versions = QDir(SharedDir).entryList({ "[0-9]*" }, QDir::Dirs, QDir::Name);
@@ -656,39 +937,193 @@ void TestInnounpTool::everySharedInstaller_data()
             const QString setup = QString("%1/%2/%3-%2.exe").arg(SharedDir, version, script);
             if (QFileInfo::exists(setup))
                 QTest::newRow(qPrintable(version + '/' + script))
-                    << setup << SharedDir + "/manifest/" + script + ".json" << (version < "6.3");
+                    << setup << SharedDir + "/manifest/" + script + ".json";
         }
     }
 }
 
 void TestInnounpTool::everySharedInstaller()
 {
-    if (!m_haveEngine)
-        QSKIP("innoextract is not installed");
     QFETCH(QString, setup);
     QFETCH(QString, manifest);
-    QFETCH(bool, readable);
-    if (!QFileInfo::exists(setup))
-        QSKIP("the shared fixtures are not here");
+    const QList<ManifestFile> files = ReadManifest(manifest);
+    QVERIFY(!files.isEmpty());
+
     QTemporaryDir dir;
     const ToolRun run = RunInnounp({ "-b", "-x", "-pSecret123", "-d" + dir.path(), setup });
-    if (!readable) {
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY(run.lines.value(2).contains("cannot read this version"));
-        QCOMPARE(TreeDigest(dir.path()), QStringList {});
-        return;
-    }
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
-    const QList<ManifestFile> files = ReadManifest(manifest);
-    QCOMPARE(TreeDigest(dir.path()), ExpectedWithPaths(files, [](const QString &) { return true; }));
-    QCOMPARE(RunInnounp({ "-b", "-t", "-pSecret123", setup }).exitCode, 0);
-    qint64 total = 0;
+    QCOMPARE(TreeDigest(dir.path()), ExpectedWithPaths(files, All));
+
+    // Every copy of a duplicate name, numbered in the installer's order.
+    QMap<QString, QStringList> copies;
     for (const ManifestFile &file : files)
-        total += file.size;
+        copies[file.installPath].append(file.sha256);
+    QStringList numbered, masks;
+    for (auto it = copies.begin(); it != copies.end(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        const QString path = QString(it.key()).replace('\\', '/');
+        const qsizetype dot = path.lastIndexOf('.');
+        for (int i = 0; i < it.value().size(); ++i)
+            numbered.append(path.left(dot) + QString(",%1").arg(i + 1) + path.mid(dot) + ' ' + it.value()[i]);
+        masks.append(it.key());
+    }
+    if (!numbered.isEmpty()) {
+        QTemporaryDir all;
+        const ToolRun every = RunInnounp(QStringList { "-x", "-a", "-d" + all.path(), setup } + masks);
+        QVERIFY2(every.exitCode == 0, qPrintable(every.lines.join('\n')));
+        numbered.sort();
+        QCOMPARE(TreeDigest(all.path()), numbered);
+    }
+
+    const ToolRun tested = RunInnounp({ "-b", "-t", "-h", "-pSecret123", setup });
+    QVERIFY2(tested.exitCode == 0, qPrintable(tested.lines.join('\n')));
+    QStringList checked = tested.lines.filter(QRegularExpression("^checked: "));
+    QStringList expectedChecked;
+    for (const ManifestFile &file : files)
+        expectedChecked.append("checked: " + file.installPath);
+    checked.sort();
+    expectedChecked.sort();
+    QCOMPARE(checked, expectedChecked);
+
     const ToolRun listed = RunInnounp({ "-b", "-v", "-h", setup });
     QCOMPARE(listed.exitCode, 0);
+    QVERIFY(listed.lines.contains("Size in bytes (exact), time, file"));
+    qint64 total = 0;
+    for (const ManifestFile &file : files) {
+        QVERIFY2(listed.lines.indexOf(ListedFile(file)) >= 0, qPrintable(file.installPath));
+        total += file.size;
+    }
     QVERIFY2(listed.lines.contains(QString("Total: %1 files, %2 bytes").arg(files.size()).arg(total)),
         qPrintable(listed.lines.join('\n')));
+}
+
+void TestInnounpTool::publicInstallers_data()
+{
+    QTest::addColumn<QString>("setup");
+    const QStringList setups = QDir(SharedDir + "/public").entryList({ "*.exe" }, QDir::Files, QDir::Name);
+    for (const QString &setup : setups)
+        QTest::newRow(qPrintable(setup)) << SharedDir + "/public/" + setup;
+}
+
+void TestInnounpTool::publicInstallers()
+{
+    QFETCH(QString, setup);
+    const ToolRun listed = RunInnounp({ "-v", "-h", setup });
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.lines.join('\n')));
+    // "size  time  path" per file, as listed.
+    QMultiMap<QString, qint64> sizes;
+    const QRegularExpression row("^ *(\\d+)  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  (.+)$");
+    for (const QString &line : listed.lines) {
+        const QRegularExpressionMatch match = row.match(line);
+        if (match.hasMatch())
+            sizes.insert(match.captured(2), match.captured(1).toLongLong());
+    }
+    QVERIFY(!sizes.isEmpty());
+    const QStringList totals = listed.lines.filter(QRegularExpression("^Total: "));
+    QVERIFY2(HasLine(totals, QString("Total: %1 files, ").arg(sizes.size())), qPrintable(totals.join('\n')));
+
+    QTemporaryDir dir;
+    const ToolRun run = RunInnounp({ "-x", "-d" + dir.path(), setup });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    QCOMPARE(RunInnounp({ "-t", setup }).exitCode, 0);
+
+    // Names, sizes and digests read from the headers by a separate reader,
+    // where there is such a list (not for 7.x); else the listing's sizes.
+    QMap<QString, QString> expected;
+    const QList<QByteArray> rows = ReadAll(setup + ".contents.tsv").split('\n');
+    for (const QByteArray &tsv : rows) {
+        const QList<QByteArray> fields = tsv.split('\t');
+        if (fields.size() == 8 && !tsv.startsWith('#')) {
+            const QString path = QString::fromUtf8(fields[0]).replace('\\', '/');
+            QVERIFY2(!expected.contains(path) || expected[path] == fields[7], "duplicates differ: pick one");
+            expected[path] = QString::fromLatin1(fields[7]);
+        }
+    }
+    if (!expected.isEmpty()) {
+        QStringList digest;
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            digest.append(it.key() + ' ' + it.value());
+        QCOMPARE(TreeDigest(dir.path()), digest);
+        return;
+    }
+    QStringList wanted, got;
+    for (auto it = sizes.begin(); it != sizes.end(); ++it)
+        wanted.append(QString(it.key()).replace('\\', '/') + ' ' + QString::number(it.value()));
+    wanted.removeDuplicates();
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        got.append(QDir(dir.path()).relativeFilePath(path) + ' ' + QString::number(QFileInfo(path).size()));
+    }
+    wanted.sort();
+    got.sort();
+    QCOMPARE(got, wanted);
+}
+
+void TestInnounpTool::sameAsInnoextract_data()
+{
+    QTest::addColumn<QString>("setup");
+    const QJsonObject results = QJsonDocument::fromJson(ReadAll(SharedDir + "/manifest/innoextract-results.json"))
+                                    .object()
+                                    .value("installers")
+                                    .toObject();
+    QStringList keys = results.keys();
+    for (const QString &key : std::as_const(keys)) {
+        // "5.5.6/basic": the installers innoextract 1.9 reads.
+        if (results.value(key).toObject().value("status").toString() != "ok")
+            continue;
+        const QString version = key.section('/', 0, 0), script = key.section('/', 1);
+        const QString setup = QString("%1/%2/%3-%2.exe").arg(SharedDir, version, script);
+        if (QFileInfo::exists(setup))
+            QTest::newRow(qPrintable(key)) << setup;
+    }
+}
+
+void TestInnounpTool::sameAsInnoextract()
+{
+    if (m_innoextract.isEmpty())
+        QSKIP("innoextract is not installed");
+    QFETCH(QString, setup);
+    QTemporaryDir theirs, ours;
+    // Every copy of a duplicate name, as "name#suffix", so ours can be
+    // checked against each.
+    QProcess innoextract;
+    innoextract.start(m_innoextract, { "-q", "-e", "--collisions=rename-all", "--password", "Secret123", "-d",
+                                         theirs.path(), setup });
+    QVERIFY(innoextract.waitForFinished(120000));
+    QCOMPARE(innoextract.exitCode(), 0);
+    const ToolRun run = RunInnounp({ "-x", "-pSecret123", "-d" + ours.path(), setup });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+
+    // (size, sha256) by relative path; innoextract writes "{app}" as "app".
+    const auto collect = [](const QString &root, bool innoextractNames) {
+        QMap<QString, QStringList> files;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QString relative = QDir(root).relativeFilePath(path);
+            if (innoextractNames) {
+                relative.remove(QRegularExpression("#[^/]*$"));
+                relative.replace(QRegularExpression("^app/"), "{app}/");
+            }
+            files[relative].append(QString::number(QFileInfo(path).size()) + ' ' + Sha256Of(path));
+        }
+        return files;
+    };
+    const QMap<QString, QStringList> expected = collect(theirs.path(), true);
+    const QMap<QString, QStringList> got = collect(ours.path(), false);
+    QCOMPARE(got.keys(), expected.keys());
+    for (auto it = got.begin(); it != got.end(); ++it) {
+        const QStringList &copies = expected[it.key()];
+        // A name several entries share: which copy stays is a choice (ours is
+        // the default installation's, innoextract's the last), so ours must be
+        // one of them.
+        if (copies.size() > 1)
+            QVERIFY2(copies.contains(it.value().first()), qPrintable(it.key()));
+        else
+            QCOMPARE(it.value(), copies);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInnounpTool)
