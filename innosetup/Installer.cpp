@@ -304,6 +304,15 @@ void Installer::extract(std::vector<int> locations, Sink &sink, const std::atomi
             stop = true;
         }
     };
+    // A second thread pays only when there are big chunks to share; on many
+    // small ones it costs more in handing over than it saves.
+    size_t bigChunks = 0;
+    for (const std::vector<int> &members : chunks) {
+        if (m_data.locations[size_t(members.front())].chunkCompressedSize >= (1 << 20))
+            ++bigChunks;
+    }
+    if (bigChunks < 2)
+        threads = 1;
     threads = std::max(1u, std::min<unsigned>(threads, unsigned(chunks.size())));
     std::vector<std::thread> helpers;
     for (unsigned t = 1; t < threads; ++t)

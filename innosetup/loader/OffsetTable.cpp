@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace inno {
 
@@ -14,7 +14,9 @@ namespace {
 constexpr uint8_t Magic[12] = { 'r', 'D', 'l', 'P', 't', 'S', 0xCD, 0xE6, 0xD7, 0x7B, 0x0B, 0x2A };
 // The table sits in the loader's resources; loaders are well below this.
 constexpr uint64_t ScanLimit = 64ull << 20;
-constexpr size_t Window = 1 << 20;
+// Loaders keep the table within their first megabyte; small windows find it
+// without reading (or clearing) more than that.
+constexpr size_t Window = 64 << 10;
 
 template <typename T>
 T Le(const uint8_t *p)
@@ -65,12 +67,12 @@ std::optional<OffsetTable> FindOffsetTable(const InputFile &file)
 {
     // Windows overlap by a table's size so a table across two is still seen.
     const uint64_t end = std::min(file.size(), ScanLimit);
-    std::vector<uint8_t> buffer(Window + 64);
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[Window + 64]); // filled by each read
     for (uint64_t start = 0; start < end; start += Window) {
-        const size_t got = file.readSome(start, buffer.data(), buffer.size());
+        const size_t got = file.readSome(start, buffer.get(), Window + 64);
         if (got < sizeof Magic)
             break;
-        const uint8_t *base = buffer.data();
+        const uint8_t *base = buffer.get();
         const uint8_t *at = base;
         const uint8_t *stop = base + std::min<size_t>(got, Window + sizeof Magic - 1);
         while (at < stop) {

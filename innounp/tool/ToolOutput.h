@@ -11,8 +11,10 @@
 class ToolOutput {
 public:
     using Sink = std::function<void(const QString &line)>;
-    // Without a sink the lines are collected for lines().
-    explicit ToolOutput(bool markers = false, bool quiet = false, Sink sink = {});
+    using Flush = std::function<void()>;
+    // Without a sink the lines are collected for lines(). `flush` is called
+    // after every line, except inside a burst.
+    explicit ToolOutput(bool markers = false, bool quiet = false, Sink sink = {}, Flush flush = {});
 
     void line(const QString &text) { put(plain(text)); }
     void detail(const QString &text) // a per-file line that -q leaves out
@@ -32,6 +34,14 @@ public:
     QString plain(const QString &text) const { return m_markers ? QStringLiteral("<0>") + text : text; }
     QString marked(const QString &text) const { return m_markers ? QStringLiteral("<2>") + text : text; }
     const QStringList &lines() const { return m_lines; }
+    // Lines with no work in between (a listing) go out in one go at the end.
+    void beginBurst() { m_burst = true; }
+    void endBurst()
+    {
+        m_burst = false;
+        if (m_flush)
+            m_flush();
+    }
     void setFlags(bool markers, bool quiet)
     {
         m_markers = markers;
@@ -44,5 +54,7 @@ private:
     bool m_markers;
     bool m_quiet;
     Sink m_sink;
+    Flush m_flush;
+    bool m_burst = false;
     QStringList m_lines;
 };

@@ -540,7 +540,9 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out, con
 
     switch (options.command) {
     case ToolCommand::List:
+        out.beginBurst();
         ShowList(engine, out);
+        out.endBurst();
         return ExitOk;
     case ToolCommand::Languages:
         ShowLanguages(engine, out);

@@ -8,15 +8,20 @@
 #include "tool/ToolRun.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
-// Everything goes to standard output, a line at a time, so the caller sees
-// progress while files are extracted.
+// Everything goes to standard output, flushed a line at a time (a listing
+// at its end), so the caller sees progress while files are extracted.
 void WriteLine(const QString &line)
 {
     const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void Flush()
+{
     std::fflush(stdout);
 }
 
@@ -29,6 +34,8 @@ int main(int argc, char *argv[])
     // the staging folder go with their owners' destructors. Then one line and
     // exit status 128 + N, the shell's own figure for a signal: a caller
     // reading exit codes (Crateview) gets a normal exit it can show.
+    // Without TZ, glibc looks at /etc/localtime again for every file time.
+    setenv("TZ", ":/etc/localtime", 0);
     std::atomic<bool> &stop = NativeEngine::cancelFlag();
     InstallStopHandlers(&stop);
 
@@ -42,7 +49,7 @@ int main(int argc, char *argv[])
     auto fallback = std::make_unique<InnoextractEngine>();
     fallback->setStopFlag(&stop);
     AutoEngine engine(std::move(fallback));
-    ToolOutput out(false, false, WriteLine);
+    ToolOutput out(false, false, WriteLine, Flush);
     const int code = RunTool(options, engine, out, &stop);
     if (const int signal = StopSignal()) {
         out.error(QStringLiteral("Stopped by signal %1; partial files were removed.").arg(signal));

@@ -263,7 +263,7 @@ EngineStatus NativeEngine::supportedVersions(QStringList *lines)
     return EngineStatus::Ok;
 }
 
-EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password, bool hasPassword, Purpose)
+EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password, bool hasPassword, Purpose purpose)
 {
     m_installer.reset();
     m_entries.clear();
@@ -326,7 +326,9 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password,
             const inno::FileLocationEntry &l = data.locations[size_t(location)];
             entry.size = l.originalSize;
             entry.encrypted = l.flags.has(inno::LocationFlag::ChunkEncrypted);
-            entry.time = TimeOf(l);
+            // Only shown by listings; the conversion is not free per file.
+            if (purpose == Purpose::Browse)
+                entry.time = TimeOf(l);
             m_entryLocations.append(location);
         } else {
             entry.size = file.externalSize;
