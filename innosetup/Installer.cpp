@@ -19,6 +19,9 @@ namespace inno {
 namespace {
 
 constexpr size_t IdSize = 64;
+// The compiler's default is 220,000 rounds; a forged count far above it would
+// keep the password check busy for minutes (about 4 s per million here).
+constexpr uint32_t MaxKdfIterations = 10'000'000;
 
 std::string DirectoryOf(const std::string &path)
 {
@@ -182,7 +185,7 @@ void Installer::checkPassword(const OpenOptions &options)
         m_baseNonce = EncryptionNonce::fromBytes(header.encryptionBaseNonce.data());
         if (!options.hasPassword || !m_passwordProtected)
             return;
-        if (header.encryptionKDFIterations <= 0 || header.encryptionKDFIterations > 100000000)
+        if (header.encryptionKDFIterations <= 0 || header.encryptionKDFIterations > int32_t(MaxKdfIterations))
             throw FormatError(ErrorKind::Damaged, "setup header: implausible KDF iteration count");
         m_key = DeriveKey(Utf8ToUtf16Le(options.password), header.encryptionKDFSalt.data(),
             uint32_t(header.encryptionKDFIterations));
@@ -204,7 +207,7 @@ void Installer::checkPassword(const OpenOptions &options)
 void Installer::verifyXChaChaPassword(const OpenOptions &options)
 {
     const EncryptionHeader &header = *m_encryptionHeader;
-    if (header.kdfIterations == 0 || header.kdfIterations > 100000000)
+    if (header.kdfIterations == 0 || header.kdfIterations > MaxKdfIterations)
         throw FormatError(ErrorKind::Damaged, "encryption header: implausible KDF iteration count");
     m_key = DeriveKey(Utf8ToUtf16Le(options.password), header.kdfSalt.data(), header.kdfIterations);
     if (!TestXChaChaPassword(m_key, m_baseNonce, header.passwordTest))
