@@ -137,8 +137,13 @@ void Installer::readSetup0(const OpenOptions &options)
         throw FormatError(ErrorKind::Damaged, "the setup data does not start with a known ID (\"" + idText + "\")");
     m_version = *version;
     m_dataId = idText;
-    if (!IsKnownLayout(m_version))
-        throw FormatError(ErrorKind::Unsupported, "unknown setup data version \"" + idText + "\"");
+    if (!IsKnownLayout(m_version)) {
+        size_t count;
+        const bool older = m_version.packed < KnownLayouts(&count)[0].packed;
+        throw FormatError(older ? ErrorKind::TooOld : ErrorKind::Unsupported,
+            (older ? "setup data version older than this reader's: \"" : "unknown setup data version \"") + idText
+                + "\"");
+    }
 
     uint64_t next = m_setup0 + IdSize;
     std::unique_ptr<XChaCha20> block1Cipher, block2Cipher;

@@ -10,7 +10,8 @@ namespace inno {
 
 enum class ErrorKind {
     NotInstaller,  // no offset table / setup data ID
-    Unsupported,   // a data ID we do not know
+    Unsupported,   // a data ID we do not know, newer than ours
+    TooOld,        // a data ID older than every layout we read
     Damaged,       // checksums, sizes or structure do not hold
     MissingPart,   // a slice (.bin) is missing
     NeedPassword,  // encrypted headers or files and no password given

@@ -19,7 +19,6 @@ public:
     QString missingEngineHint() const override { return active().missingEngineHint(); }
     SetupSummary summary() const override { return active().summary(); }
     QList<SetupEntry> entries() const override { return active().entries(); }
-    // Only the native engine may read ahead; it needs no head start.
     EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
     EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
     bool canProduceEmbeddedFiles() const override { return active().canProduceEmbeddedFiles(); }

@@ -1,7 +1,7 @@
 // Damaged copies of real installers, made here: every fault must end in an
 // error naming what is wrong, never in a file handed out as good.
+#include "BlockFrame.h"
 #include "Installer.h"
-#include "crypto/Hash.h"
 #include "stream/Block.h"
 
 #include <QDir>
@@ -33,23 +33,6 @@ void WriteFile(const QString &name, const QByteArray &bytes)
 std::string Path(const QString &name)
 {
     return QFile::encodeName(name).toStdString();
-}
-
-// A stored (uncompressed) block in the installer's framing.
-QByteArray StoredBlock(const std::string &data)
-{
-    QByteArray body;
-    for (size_t at = 0; at < data.size(); at += 4096) {
-        const size_t n = std::min<size_t>(4096, data.size() - at);
-        const uint32_t crc = inno::Crc32(data.data() + at, n);
-        body.append(reinterpret_cast<const char *>(&crc), 4);
-        body.append(data.data() + at, qsizetype(n));
-    }
-    QByteArray head(5, '\0');
-    const uint32_t size = uint32_t(body.size());
-    std::memcpy(head.data(), &size, 4);
-    const uint32_t crc = inno::Crc32(head.constData(), 5);
-    return QByteArray(reinterpret_cast<const char *>(&crc), 4) + head + body;
 }
 
 struct Opened {
@@ -264,7 +247,7 @@ void TestDamaged::forgedOffset()
     const int32_t huge = 0x7FFFFFF0;
     std::memcpy(two.data() + 8, &huge, 4);
     QByteArray bytes = ReadFile(m_basic);
-    bytes.replace(qsizetype(blocks.two.offset), qsizetype(blocks.two.end - blocks.two.offset), StoredBlock(two));
+    bytes.replace(qsizetype(blocks.two.offset), qsizetype(blocks.two.end - blocks.two.offset), FrameBlock(QByteArray::fromStdString(two), 0));
     const QString copy = m_dir.filePath("offset.exe");
     WriteFile(copy, bytes);
     const Opened forged = Open(copy);
@@ -289,7 +272,7 @@ void TestDamaged::forgedCount()
     const int32_t huge = 0x7FFFFFFF;
     std::memcpy(one.data() + reader.position() - 177 + 28, &huge, 4);
     QByteArray bytes = ReadFile(m_basic);
-    const QByteArray framed = StoredBlock(one);
+    const QByteArray framed = FrameBlock(QByteArray::fromStdString(one), 0);
     bytes.replace(qsizetype(blocks.one.offset), qsizetype(blocks.one.end - blocks.one.offset), framed);
     const QString copy = m_dir.filePath("count.exe");
     WriteFile(copy, bytes);

@@ -1,5 +1,6 @@
 // Reads every fixture installer with the format library and checks what it
 // holds against the manifests: names, sizes and the bytes of every file.
+#include "BlockFrame.h"
 #include "Installer.h"
 #include "crypto/EncryptionHeader.h"
 #include "crypto/Hash.h"
@@ -246,23 +247,6 @@ void TestInstaller::passwords()
 
 namespace {
 
-// Re-frames a stored block's payload (sub-chunk CRCs over the bytes as stored).
-QByteArray Frame(const QByteArray &payload, char compressed)
-{
-    QByteArray body;
-    for (qsizetype at = 0; at < payload.size(); at += 4096) {
-        const QByteArray part = payload.mid(at, 4096);
-        const uint32_t crc = inno::Crc32(part.constData(), size_t(part.size()));
-        body += QByteArray(reinterpret_cast<const char *>(&crc), 4) + part;
-    }
-    QByteArray head(5, '\0');
-    const uint32_t size = uint32_t(body.size());
-    std::memcpy(head.data(), &size, 4);
-    head[4] = compressed;
-    const uint32_t crc = inno::Crc32(head.constData(), 5);
-    return QByteArray(reinterpret_cast<const char *>(&crc), 4) + head + body;
-}
-
 // The payload of the block at `offset` as stored (without the CRCs), and its end.
 QByteArray Payload(const QByteArray &file, qsizetype offset, qsizetype *end)
 {
@@ -304,7 +288,7 @@ void TestInstaller::fullEncryption()
         .crypt(reinterpret_cast<uint8_t *>(one.data()), size_t(one.size()));
     inno::XChaCha20(key, inno::SpecialNonce(encryption.baseNonce, 2))
         .crypt(reinterpret_cast<uint8_t *>(two.data()), size_t(two.size()));
-    bytes.replace(block1, end2 - block1, Frame(one, 1) + Frame(two, 1));
+    bytes.replace(block1, end2 - block1, FrameBlock(one, 1) + FrameBlock(two, 1));
     bytes[header + 4] = 2; // full encryption
     const uint32_t crc = inno::Crc32(bytes.constData() + header + 4, 49);
     std::memcpy(bytes.data() + header, &crc, 4);

@@ -1,7 +1,6 @@
 #include "engines/native/NativeEngine.h"
 
 #include "engines/LocalPath.h"
-#include "engines/SetupSignature.h"
 
 #include "Installer.h"
 #include "Selection.h"
@@ -29,7 +28,8 @@ QString FromUtf8(const std::string &text)
 EngineStatus StatusOf(inno::ErrorKind kind)
 {
     switch (kind) {
-    case inno::ErrorKind::Unsupported: return EngineStatus::Unsupported;
+    case inno::ErrorKind::Unsupported:
+    case inno::ErrorKind::TooOld: return EngineStatus::Unsupported;
     case inno::ErrorKind::WrongPassword: return EngineStatus::WrongPassword;
     case inno::ErrorKind::Io: return EngineStatus::Failed;
     default: return EngineStatus::Unreadable;
@@ -276,10 +276,7 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password,
     try {
         m_installer = inno::Installer::open(setup.path.toStdString(), options);
     } catch (const inno::FormatError &e) {
-        if (e.kind() == inno::ErrorKind::Unsupported) {
-            const SetupSignature signature = ReadSetupSignature(setup.fd);
-            m_tooOld = signature.found && CompareVersions(signature.version, QStringLiteral("5.4.2")) < 0;
-        }
+        m_tooOld = e.kind() == inno::ErrorKind::TooOld;
         if (e.kind() == inno::ErrorKind::NeedPassword)
             return EngineStatus::NeedPassword;
         if (e.kind() != inno::ErrorKind::WrongPassword)
