@@ -52,6 +52,24 @@ bool OutputPaneModel::wheel(int delta)
     return true;
 }
 
+bool OutputPaneModel::key(TPaneKey which)
+{
+    if (!vert.visible)
+        return false;
+    const int page = std::max(1, visibleLines);
+    int target = vert.position;
+    switch (which) {
+    case TPaneKey::LineUp: target -= 1; break;
+    case TPaneKey::LineDown: target += 1; break;
+    case TPaneKey::PageUp: target -= page; break;
+    case TPaneKey::PageDown: target += page; break;
+    case TPaneKey::Home: target = 0; break;
+    case TPaneKey::End: target = vert.maximum; break;
+    }
+    vert.position = std::clamp(target, 0, std::max(0, vert.maximum));
+    return true;
+}
+
 int OutputPaneModel::rowsToDraw(int entryCount) const
 {
     return std::max(0, std::min(entryCount, visibleLines));

@@ -12,6 +12,8 @@ struct ScrollBarModel {
     void setMaximum(int value);
 };
 
+enum class TPaneKey { LineUp, LineDown, PageUp, PageDown, Home, End };
+
 struct OutputPaneModel {
     static constexpr int BarSize = 16;
 
@@ -32,6 +34,9 @@ struct OutputPaneModel {
     bool resize(int entryCount, bool windowVisible);
     // One wheel event over the pane: returns whether it was handled.
     bool wheel(int delta);
+    // One scrolling key: rows, pages of visibleLines rows, or the ends.
+    // Returns whether the pane scrolls at all (its vertical bar is shown).
+    bool key(TPaneKey which);
     // Rows a repaint draws.
     int rowsToDraw(int entryCount) const;
 };

@@ -10,3 +10,5 @@ QString UnpackToolName();
 int UnpackToolFilterIndex();
 // Whether "/" may start a file name on the command line (absolute paths).
 bool SlashStartsPaths();
+// Line end of the output text put on the clipboard: the system's own.
+QString ClipboardLineEnd();

@@ -14,3 +14,8 @@ bool SlashStartsPaths()
 {
     return true;
 }
+
+QString ClipboardLineEnd()
+{
+    return QStringLiteral("\n");
+}

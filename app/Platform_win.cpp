@@ -14,3 +14,8 @@ bool SlashStartsPaths()
 {
     return false;
 }
+
+QString ClipboardLineEnd()
+{
+    return QStringLiteral("\r\n");
+}

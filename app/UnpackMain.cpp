@@ -13,6 +13,7 @@
 #include "settings/VersionInfo.h"
 #include "util/InitProg.h"
 #include "util/PathUtils.h"
+#include "util/RawNames.h"
 #include "util/StringUtils.h"
 #include "util/WinDevUtils.h"
 #include "util/WinShell.h"
@@ -26,17 +27,16 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -60,19 +60,17 @@ Widget *Named(Widget *widget, const char *name)
 }
 constexpr int DesignWidth = 671;
 
-const QColor OutputColors[] = {
-    QColor(0x00, 0x00, 0x00), // 0 black
-    QColor(0xFF, 0x00, 0x00), // 1 red
-    QColor(0x00, 0x80, 0x00), // 2 green
-    QColor(0x00, 0x00, 0xFF), // 3 blue
-    QColor(0x80, 0x00, 0x00), // 4 maroon
-    QColor(0x80, 0x00, 0x80), // 5 purple, never selected
-};
 
 bool IsExistingFile(const QString &name)
 {
     // A link counts by its target.
-    return !name.isEmpty() && QFileInfo(name).isFile();
+    return IsExistingFileName(name);
+}
+
+// A dropped file by its exact bytes, which the URL carries percent-encoded.
+QString LocalFileOfUrl(const QUrl &url)
+{
+    return NameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 // "Programs|*.exe|All files|*.*" in the form the Qt file dialog takes.
@@ -90,34 +88,6 @@ QStringList NameFilters(const QString &filter)
     }
     return filters;
 }
-
-// The paint box of the output pane: it paints and scrolls through the window.
-class TPaintBox : public QWidget {
-public:
-    explicit TPaintBox(TMainForm *form, QWidget *parent)
-        : QWidget(parent)
-        , m_form(form)
-    {
-        setCursor(Qt::ArrowCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        m_form->PaintOutput(painter);
-    }
-    void wheelEvent(QWheelEvent *event) override
-    {
-        if (m_form->FormMouseWheel(event->angleDelta().y(), event->globalPosition().toPoint()))
-            event->accept();
-        else
-            event->ignore();
-    }
-
-private:
-    TMainForm *m_form;
-};
 
 } // namespace
 
@@ -137,8 +107,20 @@ QStringList THistoryComboBox::Items() const
 {
     QStringList items;
     for (int i = 0; i < count(); ++i)
-        items << itemText(i);
+        items << Exact(itemText(i));
     return items;
+}
+
+void THistoryComboBox::Remember(const QString &name)
+{
+    if (HasRawBytes(name))
+        FExact.insert(ShownName(name), name);
+}
+
+void THistoryComboBox::SetExactEditText(const QString &name)
+{
+    Remember(name);
+    setEditText(ShownName(name));
 }
 
 void THistoryComboBox::SetItems(const QStringList &items)
@@ -146,7 +128,10 @@ void THistoryComboBox::SetItems(const QStringList &items)
     const QString text = currentText();
     const QSignalBlocker blocker(this);
     clear();
-    addItems(items);
+    for (const QString &item : items) {
+        Remember(item);
+        addItem(ShownName(item));
+    }
     setEditText(text);
     // Whoever fills the box, a second entry must make the list reachable.
     SetSimpleStyle(items.size() <= 1);
@@ -218,7 +203,7 @@ int SelectedIndex(const QComboBox *box)
 void CloseUpHistory(THistoryComboBox *box)
 {
     const int index = SelectedIndex(box);
-    box->PushToTop(index >= 0 ? box->itemText(index) : QString(), HistoryMax);
+    box->PushToTop(index >= 0 ? box->Items().at(index) : QString(), HistoryMax);
     box->SelectFirst();
 }
 
@@ -387,10 +372,10 @@ void TMainForm::CreateComponents()
     auto *bottom = new QHBoxLayout(pnBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
-    auto *frame = new QFrame(pnBottom);
-    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    paShowText = frame;
-    paShowText->setObjectName(QStringLiteral("paShowText"));
+    paShowText = new TOutputPane(ConsoleText, pnBottom);
+    pbShowText = paShowText->pbShowText;
+    sbVert = paShowText->sbVert;
+    sbHorz = paShowText->sbHorz;
     pnTools = Named(new QWidget(pnBottom), "pnTools");
     pnTools->setFixedWidth(36);
     bottom->addWidget(paShowText, 1);
@@ -403,32 +388,16 @@ void TMainForm::CreateComponents()
     bbDown = MakeButton(pnTools, "bbDown", QStringLiteral("scroll-end"), QString(), _("Scroll down"));
     bbDown->setGeometry(2, 70, 31, 31);
 
-    pbShowText = new TPaintBox(this, paShowText);
-    pbShowText->setObjectName(QStringLiteral("pbShowText"));
-    FPaneFont = QFont();
-    FPaneFont.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                           QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    FPaneFont.setStyleHint(QFont::TypeWriter);
-    FPaneFont.setPixelSize(13);
-    FPaneFont.setBold(true);
-    pbShowText->setFont(FPaneFont);
-    sbVert = Named(new QScrollBar(Qt::Vertical, paShowText), "sbVert");
-    sbHorz = Named(new QScrollBar(Qt::Horizontal, paShowText), "sbHorz");
-    for (QScrollBar *bar : {sbVert, sbHorz}) {
-        bar->setRange(0, 100);
-        bar->setSingleStep(1);
-        bar->setPageStep(1);
-    }
-
     // Tab order as designed: upper panel, extraction panel, output buttons.
     const QList<QWidget *> order{cbFile,   bbFile,   bbList,      bbLang,      bbVerify,   bbExtract, bbVersion,
                                  bbOptions, bbInfo,  bbExit,      cxEmbedded,  cxEncrypted, edPassword, bbSetupInfo,
                                  cbDir,    bbDir,    bbCopyPath,  bbStart,     cxStrip,    cxDupl,    cxOverwrite,
-                                 cbFilter, bbScript, bbFilter,    bbCopyResult, bbUp,      bbDown};
+                                 cbFilter, bbScript, bbFilter,    bbCopyResult, bbUp,      bbDown,
+                                 paShowText};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
 
-    for (QWidget *panel : {pnTop, pnExtract, paShowText})
+    for (QWidget *panel : {pnTop, pnExtract})
         panel->installEventFilter(this);
     cbDir->installEventFilter(this);
     cbDir->lineEdit()->installEventFilter(this);
@@ -456,8 +425,7 @@ void TMainForm::CreateComponents()
     connect(cbFile, &THistoryComboBox::CloseUp, this, &TMainForm::cbFileCloseUp);
     connect(cbDir, &THistoryComboBox::CloseUp, this, &TMainForm::cbDirCloseUp);
     connect(cbFilter, &THistoryComboBox::CloseUp, this, &TMainForm::cbFilterCloseUp);
-    connect(sbVert, &QScrollBar::valueChanged, pbShowText, qOverload<>(&QWidget::update));
-    connect(sbHorz, &QScrollBar::valueChanged, this, &TMainForm::FormResize);
+    connect(paShowText, &TOutputPane::CopyRequested, this, &TMainForm::bbCopyResultClick);
 }
 
 CommandLineState TMainForm::ControlState() const
@@ -537,15 +505,13 @@ void TMainForm::FormCreate(const QStringList &args)
     SetControlState(second);
     cxEncryptedClick();
     if (second.setupFile)
-        cbFile->setEditText(*second.setupFile);
+        cbFile->SetExactEditText(*second.setupFile);
     if (second.dir)
         cbDir->setEditText(*second.dir);
     if (second.filter)
         cbFilter->setEditText(*second.filter);
 
     ConsoleText.clear();
-    LineHeight = LineHeightForFont(FPaneFont.pixelSize());
-    FPane.lineHeight = LineHeight;
 }
 
 // ---- Show and close -------------------------------------------------------------
@@ -569,7 +535,8 @@ void TMainForm::FormShow()
         return;
     }
     NewUnp = IsNewUnpacker();
-    if (IsExistingFile(cbFile->currentText()))
+    UnpAbilities = ReadToolAbilities(UnpProg);
+    if (IsExistingFile(cbFile->ExactText()))
         bbSetupInfoClick();
     else
         bbFileClick();
@@ -640,6 +607,7 @@ bool TMainForm::SelectUnpacker()
         return false;
     UnpProg = chosen.first();
     NewUnp = IsNewUnpacker();
+    UnpAbilities = ReadToolAbilities(UnpProg);
     return true;
 }
 
@@ -663,14 +631,14 @@ void TMainForm::bbExitClick()
 
 void TMainForm::bbFileClick()
 {
-    const QString current = cbFile->currentText();
+    const QString current = cbFile->ExactText();
     const QString startDir = current.isEmpty() ? UserPath : ExtractFilePath(current);
     const QStringList chosen = ChooseFiles(_("Select InnoSetup archive"), startDir, QString(),
                                            _("Programs|*.exe|All files|*.*"), 0);
     if (chosen.isEmpty())
         return;
     cbFile->PushToTop(chosen.first(), HistoryMax);
-    cbFile->setEditText(chosen.first());
+    cbFile->SetExactEditText(chosen.first());
     bbSetupInfoClick();
 }
 
@@ -698,7 +666,7 @@ void TMainForm::cbDirExit()
 
 void TMainForm::bbCopyPathClick()
 {
-    AddToHistory(cbDir, DelExt(cbFile->currentText()));
+    AddToHistory(cbDir, DelExt(cbFile->ExactText()));
 }
 
 void TMainForm::bbDirClick()
@@ -707,7 +675,7 @@ void TMainForm::bbDirClick()
         return;
     QString dir = cbDir->currentText();
     if (dir.isEmpty())
-        dir = ExtractFilePath(cbFile->currentText());
+        dir = ExtractFilePath(cbFile->ExactText());
     if (!FDirDialog->Execute(_("Select directory for extracted files"), true, true, false, UserPath, dir))
         return;
     cbDir->PushToTop(dir, HistoryMax);
@@ -756,7 +724,7 @@ void TMainForm::dropEvent(QDropEvent *event)
     QStringList names;
     for (const QUrl &url : event->mimeData()->urls())
         if (url.isLocalFile())
-            names << url.toLocalFile();
+            names << LocalFileOfUrl(url);
     event->acceptProposedAction();
     // Not inside the drop: the handler may run the tool and open dialogs.
     QTimer::singleShot(0, this, [this, names] { DropFiles(names); });
@@ -772,7 +740,7 @@ void TMainForm::DropFiles(const QStringList &fileNames)
         return;
     }
     cbFile->PushToTop(name, HistoryMax);
-    cbFile->setEditText(name);
+    cbFile->SetExactEditText(name);
     raise();
     activateWindow();
     bbSetupInfoClick();
@@ -783,7 +751,7 @@ void TMainForm::DropFiles(const QStringList &fileNames)
 TActionInput TMainForm::ActionInput() const
 {
     TActionInput in;
-    in.File = cbFile->currentText();
+    in.File = cbFile->ExactText();
     in.Dir = cbDir->currentText();
     in.Filter = cbFilter->currentText();
     in.Embedded = cxEmbedded->isChecked();
@@ -793,6 +761,8 @@ TActionInput TMainForm::ActionInput() const
     in.Overwrite = cxOverwrite->isChecked();
     in.Dupl = cxDupl->isChecked();
     in.UnpProg = UnpProg;
+    in.PasswordOnInput = UnpAbilities.PasswordOnInput;
+    in.LacksEmbedded = UnpAbilities.LacksEmbedded;
     in.ProgramDir = ProgramDir();
     return in;
 }
@@ -854,10 +824,73 @@ void TMainForm::cxEncryptedClick()
 
 int TMainForm::WaitStepMs = 10000;
 
+namespace {
+
+// While the tool runs the window paints and answers the window manager, but
+// what the user does to it is dropped, as if the window were busy: no second
+// run can start and nothing changes under the running one. Dialogs the run
+// opens are windows of their own and stay usable.
+class TInputBlocker : public QObject {
+public:
+    explicit TInputBlocker(QWidget *window)
+        : m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TInputBlocker() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != m_window)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        case QEvent::Close:
+            // Closing now would write the settings and end the program
+            // under the running tool.
+            if (watched == m_window) {
+                event->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget *m_window;
+};
+
+} // namespace
+
 void TMainForm::RunUnpackTool(const TToolRun &run)
 {
+    // Events are served during a run; whatever slips through must not start another.
+    if (FRunning)
+        return;
+    FRunning = true;
+    const auto done = qScopeGuard([this] { FRunning = false; });
+    const TInputBlocker blocker(this);
     TRunnerServices services;
     services.RefreshOutputPane = [this](bool scrollToEnd) { RefreshOutputPane(scrollToEnd); };
+    services.OutputAppended = [this](bool scrollToEnd) { paShowText->Appended(scrollToEnd); };
     services.ErrorBox = [](const QString &text) { ErrorDialog(CenterPos, text); };
     services.Confirm = [](const QString &question) { return ConfirmDialog(CenterPos, question, mbYes); };
     services.SetWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
@@ -877,88 +910,14 @@ QString TMainForm::StripMarkers(const QString &text) const
     return ::StripMarkers(text);
 }
 
-int TMainForm::MeasureWidest() const
-{
-    const QFontMetrics metrics(FPaneFont);
-    // In a fixed-pitch font every printable ASCII character has the same
-    // advance, so most tool output is measured by counting.
-    const bool fixed = QFontInfo(FPaneFont).fixedPitch();
-    const int advance = metrics.horizontalAdvance(u'X');
-    int widest = 0;
-    for (const QString &entry : ConsoleText) {
-        int width = 0;
-        ScanMarkup(entry, [&](const TMarkupPiece &piece) {
-            bool ascii = fixed;
-            for (qsizetype i = 0; ascii && i < piece.text.size(); ++i) {
-                const char16_t c = piece.text[i].unicode();
-                ascii = c >= 32 && c < 127;
-            }
-            width += ascii ? int(piece.text.size()) * advance : metrics.horizontalAdvance(piece.text.toString());
-        });
-        widest = qMax(widest, width);
-    }
-    return widest;
-}
-
-void TMainForm::SyncPaneFromBars()
-{
-    FPane.areaWidth = paShowText->contentsRect().width();
-    FPane.areaHeight = paShowText->contentsRect().height();
-    FPane.vert.visible = !sbVert->isHidden();
-    FPane.vert.maximum = sbVert->maximum();
-    FPane.vert.position = sbVert->value();
-    FPane.horz.visible = !sbHorz->isHidden();
-    FPane.horz.maximum = sbHorz->maximum();
-    FPane.horz.position = sbHorz->value();
-}
-
-void TMainForm::SyncBarsFromPane()
-{
-    {
-        const QSignalBlocker blockVert(sbVert);
-        const QSignalBlocker blockHorz(sbHorz);
-        sbVert->setVisible(FPane.vert.visible);
-        sbVert->setMaximum(FPane.vert.maximum);
-        sbVert->setValue(FPane.vert.position);
-        sbHorz->setVisible(FPane.horz.visible);
-        sbHorz->setMaximum(FPane.horz.maximum);
-        sbHorz->setValue(FPane.horz.position);
-    }
-    VisibleLines = FPane.visibleLines;
-    TextWdt = FPane.textWdt;
-    LayoutOutputArea();
-}
-
-void TMainForm::LayoutOutputArea()
-{
-    const QRect area = paShowText->contentsRect();
-    const int bar = OutputPaneModel::BarSize;
-    const bool vert = !sbVert->isHidden();
-    const bool horz = !sbHorz->isHidden();
-    const int paneHeight = area.height() - (horz ? bar : 0);
-    const int paneWidth = area.width() - (vert ? bar : 0);
-    if (horz)
-        sbHorz->setGeometry(area.left(), area.top() + paneHeight, area.width(), bar);
-    if (vert)
-        sbVert->setGeometry(area.left() + paneWidth, area.top(), bar, paneHeight);
-    pbShowText->setGeometry(area.left(), area.top(), qMax(0, paneWidth), qMax(0, paneHeight));
-}
-
 void TMainForm::RefreshOutputPane(bool scrollToEnd)
 {
-    SyncPaneFromBars();
-    FPane.refresh(int(ConsoleText.size()), MeasureWidest(), scrollToEnd);
-    SyncBarsFromPane();
-    pbShowText->update();
+    paShowText->Refresh(scrollToEnd);
 }
 
 void TMainForm::FormResize()
 {
-    SyncPaneFromBars();
-    const bool repaint = FPane.resize(int(ConsoleText.size()), isVisible());
-    SyncBarsFromPane();
-    if (repaint)
-        pbShowText->update();
+    paShowText->AdaptToSize();
 }
 
 void TMainForm::resizeEvent(QResizeEvent *event)
@@ -969,70 +928,31 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 
 bool TMainForm::FormMouseWheel(int delta, QPoint globalPos)
 {
-    if (sbVert->isHidden())
-        return false;
-    if (!pbShowText->rect().contains(pbShowText->mapFromGlobal(globalPos)))
-        return false;
-    SyncPaneFromBars();
-    FPane.wheel(delta);
-    SyncBarsFromPane();
-    pbShowText->update();
-    return true;
+    return paShowText->Wheel(delta, globalPos);
 }
 
 void TMainForm::bbUpClick()
 {
-    sbVert->setValue(sbVert->minimum());
-    pbShowText->update();
+    paShowText->ScrollToTop();
 }
 
 void TMainForm::bbDownClick()
 {
-    sbVert->setValue(sbVert->maximum());
-    pbShowText->update();
+    paShowText->ScrollToEnd();
+}
+
+QString TMainForm::OutputClipboardText() const
+{
+    const QString lineEnd = ClipboardLineEnd();
+    QString all;
+    for (const QString &entry : ConsoleText)
+        all += entry + lineEnd;
+    return _("Filename: ") + cbFile->currentText() + lineEnd + lineEnd + StripMarkers(all);
 }
 
 void TMainForm::bbCopyResultClick()
 {
-    QString all;
-    for (const QString &entry : ConsoleText)
-        all += entry + QStringLiteral("\r\n");
-    QGuiApplication::clipboard()->setText(_("Filename: ") + cbFile->currentText() + QStringLiteral("\r\n\r\n")
-                                          + StripMarkers(all));
-}
-
-void TMainForm::PaintOutput(QPainter &painter)
-{
-    const int width = pbShowText->width();
-    const int height = pbShowText->height();
-    painter.fillRect(QRect(0, 0, width - 1, height - 1), Qt::white);
-    const int count = int(ConsoleText.size());
-    const int rows = qMin(count, VisibleLines);
-    if (rows <= 0)
-        return;
-    painter.setFont(FPaneFont);
-    painter.setBackgroundMode(Qt::OpaqueMode);
-    painter.setBackground(Qt::white);
-    painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(FPaneFont);
-    const int first = sbVert->value();
-    for (int r = 0; r < rows; ++r) {
-        const int i = first + r;
-        const QString text = i < count ? ConsoleText.at(i) : QString();
-        int x = 5 - sbHorz->value();
-        const int y = LineHeight * r + 5;
-        ScanMarkup(text, [&](const TMarkupPiece &piece) {
-            // Digits 5 to 9 select no colour.
-            if (piece.colour >= 0 && piece.colour < 5)
-                painter.setPen(OutputColors[piece.colour]);
-            if (piece.text.isEmpty())
-                return;
-            const QString part = piece.text.toString();
-            if (x < width)
-                painter.drawText(x, y + metrics.ascent(), part);
-            x += metrics.horizontalAdvance(part);
-        });
-    }
+    QGuiApplication::clipboard()->setText(OutputClipboardText());
 }
 
 // ---- Events ----------------------------------------------------------------------------
@@ -1050,10 +970,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize) {
         if (watched == pnTop || watched == pnExtract)
             ApplyAnchors(static_cast<QWidget *>(watched));
-        else if (watched == paShowText) {
-            LayoutOutputArea();
-            FormResize();
-        }
     } else if (event->type() == QEvent::FocusOut && (watched == cbDir || watched == cbDir->lineEdit())) {
         // Leaving the box, not moving focus inside it (e.g. to its list).
         if (!cbDir->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != cbDir)

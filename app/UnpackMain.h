@@ -4,11 +4,11 @@
 #pragma once
 
 #include "app/CommandLine.h"
-#include "app/OutputPaneModel.h"
+#include "app/OutputPane.h"
 #include "driver/CommandLines.h"
 
 #include <QComboBox>
-#include <QFont>
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -26,7 +26,11 @@ class THistoryComboBox : public QComboBox {
 public:
     explicit THistoryComboBox(QWidget *parent = nullptr);
     int DropDownCount() const { return maxVisibleItems(); }
+    // The entries by their exact names: a name that is not UTF-8 is shown
+    // with U+FFFD but kept and handed out byte for byte.
     QStringList Items() const;
+    QString ExactText() const { return Exact(currentText()); }
+    void SetExactEditText(const QString &name);
     void SetItems(const QStringList &items);
     // The list form of the history on the box's items; the edit text stays.
     void PushToTop(const QString &text, int maxCount);
@@ -45,7 +49,11 @@ Q_SIGNALS:
     void CloseUp();
 
 private:
+    void Remember(const QString &name);
+    QString Exact(const QString &shown) const { return FExact.value(shown, shown); }
+
     bool FSimple = false;
+    QHash<QString, QString> FExact; // shown text -> exact name, for names that are not UTF-8
 };
 
 // The combo-box form of the history: the text goes to the top of the box's
@@ -78,9 +86,9 @@ public:
     QString UnpProg;
     QStringList ConsoleText;
     bool NewUnp = false;
-    int LineHeight = 16;
-    int VisibleLines = 0;
-    int TextWdt = 0;
+    // What the tool takes beyond NewUnp: the password on standard input,
+    // embedded files. Read from its version with NewUnp.
+    TToolAbilities UnpAbilities;
 
     // Components
     QWidget *pnTop;
@@ -99,7 +107,8 @@ public:
     QCheckBox *cxStrip, *cxDupl, *cxOverwrite;
     QWidget *pnTools;
     QPushButton *bbCopyResult, *bbUp, *bbDown;
-    QWidget *paShowText;
+    // Owns the pane's metrics (LineHeight, VisibleLines, TextWdt) and painting.
+    TOutputPane *paShowText;
     QWidget *pbShowText;
     QScrollBar *sbVert, *sbHorz;
 
@@ -140,10 +149,8 @@ public:
     void bbDownClick();
     void bbCopyResultClick();
     QString StripMarkers(const QString &text) const;
-    void PaintOutput(QPainter &painter);
-
-    const OutputPaneModel &PaneModel() const { return FPane; }
-    const QFont &PaneFont() const { return FPaneFont; }
+    // The text the copy button puts on the clipboard.
+    QString OutputClipboardText() const;
     // The designed client size at 96 dpi.
     static constexpr QSize DesignedClientSize{671, 461};
 
@@ -163,10 +170,6 @@ private:
                             const QString &caption, const QString &hint);
     void Place(QWidget *w, int left, int top, int width, int height, TAnchors anchors);
     void ApplyAnchors(QWidget *panel);
-    void LayoutOutputArea();
-    void SyncPaneFromBars();
-    void SyncBarsFromPane();
-    int MeasureWidest() const;
     TActionInput ActionInput() const;
     // The check boxes and the password, as the command-line passes see them.
     CommandLineState ControlState() const;
@@ -178,8 +181,7 @@ private:
     QStringList FArgs;
     TShellDirDialog *FDirDialog;
     TSelectFromListDialog *FListDialog;
-    OutputPaneModel FPane;
-    QFont FPaneFont;
     bool FShown = false;
+    bool FRunning = false;
     bool FCloseWritten = false;
 };

@@ -100,7 +100,7 @@ int main(int argc, char **argv)
     const double refreshLarge = RefreshMs(form, large, 7);
     const double refreshAscii = RefreshMs(form, TypicalEntries(1000000, 0), 7);
     std::printf("pane %d x %d px, %d visible rows\n", form.pbShowText->width(), form.pbShowText->height(),
-                form.VisibleLines);
+                form.paShowText->VisibleLines);
     std::printf("RefreshOutputPane, 1,000 entries:     %8.3f ms\n", refreshSmall);
     std::printf("RefreshOutputPane, 1,000,000 entries: %8.3f ms (target <= 300 ms; 1 name in 50 non-ASCII)\n",
                 refreshLarge);

@@ -1,7 +1,11 @@
 #include "driver/CommandLines.h"
 
+#include "driver/OutputText.h"
 #include "settings/Translate.h"
+#include "settings/VersionInfo.h"
 #include "util/StringUtils.h"
+
+#include <algorithm>
 
 QString TrimControls(const QString &text)
 {
@@ -45,15 +49,69 @@ QString PasswordOption(const QString &password)
     return QStringLiteral("-p") + QuoteIfBlank(password);
 }
 
+TToolAbilities ToolAbilities(const QString &toolPath, const QString &internalName, int major, int minor)
+{
+    TToolAbilities abilities;
+    const bool windowsProgram = toolPath.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
+    if (windowsProgram || internalName.compare(QLatin1String("innounp"), Qt::CaseInsensitive) != 0)
+        return abilities;
+    const bool current = major > 2 || (major == 2 && minor >= 1);
+    abilities.PasswordOnInput = current;
+    abilities.LacksEmbedded = !current;
+    return abilities;
+}
+
+TToolAbilities ReadToolAbilities(const QString &toolPath)
+{
+    TFileVersionInfo info;
+    TVersionNumbers numbers;
+    if (!ReadVersionInfo(toolPath, info) || !ReadVersionNumbers(toolPath, numbers))
+        return {};
+    return ToolAbilities(toolPath, info.InternalName, numbers.Major, numbers.Minor);
+}
+
+bool IsEmbeddedMask(const QString &mask)
+{
+    QString name = TrimControls(mask);
+    name.replace(u'/', u'\\');
+    return name.compare(QLatin1String("install_script.iss"), Qt::CaseInsensitive) == 0
+        || name.startsWith(QLatin1String("embedded\\"), Qt::CaseInsensitive);
+}
+
 namespace {
 
-QString ProtectionOptions(const TActionInput &in)
+// The filter's items that name something, as FileMasks cuts them.
+QStringList FilterItems(const QString &filter)
+{
+    QStringList items;
+    QString list = filter;
+    do {
+        const QString item = CutFirst(list, u';');
+        if (!TrimControls(item).isEmpty())
+            items << item;
+    } while (!list.isEmpty());
+    return items;
+}
+
+// "-m" and the password part. An extraction of the script alone needs "-m"
+// even when the box is clear: the tool makes it only among the embedded files.
+QString ProtectionOptions(const TActionInput &in, TToolRun &run, bool embedded)
 {
     QString options;
-    if (in.Embedded)
+    if (embedded) {
         options += QStringLiteral(" -m");
-    if (in.Encrypted)
-        options += u' ' + PasswordOption(in.Password);
+        run.WantsEmbedded = true;
+        run.LacksEmbedded = in.LacksEmbedded;
+    }
+    if (in.Encrypted) {
+        if (in.PasswordOnInput) {
+            // Off the command line, where every local user could read it.
+            options += QStringLiteral(" -f-");
+            run.StandardInput = in.Password.toUtf8() + '\n';
+        } else {
+            options += u' ' + PasswordOption(in.Password);
+        }
+    }
     return options;
 }
 
@@ -66,10 +124,10 @@ TToolRun BuildToolRun(TUnpackAction action, const TActionInput &in)
     run.SetupFile = in.File;
     switch (action) {
     case TUnpackAction::List:
-        run.Args += QStringLiteral(" -b -v -h") + ProtectionOptions(in);
+        run.Args += QStringLiteral(" -b -v -h") + ProtectionOptions(in, run, in.Embedded);
         break;
     case TUnpackAction::Verify:
-        run.Args += QStringLiteral(" -b -t -h") + ProtectionOptions(in);
+        run.Args += QStringLiteral(" -b -t -h") + ProtectionOptions(in, run, in.Embedded);
         break;
     case TUnpackAction::SetupInfo:
         run.Args += QStringLiteral(" -h");
@@ -83,9 +141,12 @@ TToolRun BuildToolRun(TUnpackAction action, const TActionInput &in)
         break;
     case TUnpackAction::Extract: {
         const QString dir = ExtractDestination(in);
+        const QStringList items = FilterItems(in.Filter);
+        const bool script = std::any_of(items.begin(), items.end(), IsEmbeddedMask);
         run.Args += QStringLiteral(" -b");
         run.Args += in.Strip ? QStringLiteral(" -e") : QStringLiteral(" -x");
-        run.Args += ProtectionOptions(in);
+        run.Args += ProtectionOptions(in, run, in.Embedded || script);
+        run.OnlyEmbedded = !items.isEmpty() && std::all_of(items.begin(), items.end(), IsEmbeddedMask);
         if (in.Overwrite)
             run.Args += QStringLiteral(" -y");
         if (in.Dupl)
@@ -112,4 +173,36 @@ QString ComposeCommandLine(const TToolRun &run, bool newUnp, const QString &prog
     if (!run.FileFilter.isEmpty())
         line += u' ' + run.FileFilter;
     return line;
+}
+
+bool NoteMissingEmbedded(QStringList &list, qsizetype firstOutput, const TToolRun &run)
+{
+    if (!run.WantsEmbedded)
+        return false;
+    static const QString ToolSays = QStringLiteral("cannot produce embedded files");
+    qsizetype warning = -1;
+    for (qsizetype i = firstOutput; i < list.size(); ++i) {
+        if (list.at(i).contains(ToolSays, Qt::CaseInsensitive)) {
+            if (warning < 0)
+                warning = i;
+            list.removeAt(i--);
+        }
+    }
+    if (warning < 0 && !run.LacksEmbedded)
+        return false;
+    // Nothing but embedded files was asked for, so the summary counts nothing.
+    qsizetype at = warning >= 0 ? warning : list.size();
+    if (run.OnlyEmbedded) {
+        for (qsizetype i = list.size() - 1; i >= firstOutput; --i) {
+            if (StripMarkers(list.at(i)).startsWith(QLatin1String("Summary:"))) {
+                list.removeAt(i);
+                if (i < at)
+                    --at;
+                break;
+            }
+        }
+    }
+    list.insert(qMin(at, list.size()),
+                QStringLiteral("<1>*** ") + _("This unpack tool cannot produce embedded files such as install_script.iss."));
+    return true;
 }

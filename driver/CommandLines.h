@@ -5,7 +5,9 @@
 
 #include "util/PathUtils.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 enum class TUnpackAction { List, Verify, SetupInfo, Languages, Versions, Extract };
 
@@ -21,6 +23,9 @@ struct TActionInput {
     bool Overwrite = false; // cxOverwrite
     bool Dupl = false;      // cxDupl
     QString UnpProg;
+    // What the tool takes besides the common options (from its version).
+    bool PasswordOnInput = false; // "-f-" and the password on standard input
+    bool LacksEmbedded = false;   // cannot produce embedded files at all
     QString ProgramDir; // with a trailing delimiter
     PathRules Rules = NativePathRules();
 };
@@ -32,7 +37,28 @@ struct TToolRun {
     QString FileFilter;
     QString Header;
     bool ScrollToEnd = false;
+    // Sent to the tool's standard input and then closed; empty: no input.
+    QByteArray StandardInput;
+    // "-m" was sent: the tool is asked for embedded files.
+    bool WantsEmbedded = false;
+    // ... and the masks ask for nothing else.
+    bool OnlyEmbedded = false;
+    bool LacksEmbedded = false;
 };
+
+// What our own Linux tool (its version section names it "innounp") takes
+// from version 2.1 on: the password on standard input, and embedded files.
+// A Windows program or another tool keeps the common options.
+struct TToolAbilities {
+    bool PasswordOnInput = false;
+    bool LacksEmbedded = false;
+};
+TToolAbilities ToolAbilities(const QString &toolPath, const QString &internalName, int major, int minor);
+TToolAbilities ReadToolAbilities(const QString &toolPath);
+
+// Whether a mask names a file that the tool makes only for "-m": the
+// installer's script or one under "embedded\".
+bool IsEmbeddedMask(const QString &mask);
 
 TToolRun BuildToolRun(TUnpackAction action, const TActionInput &in);
 
@@ -45,6 +71,12 @@ QString FileMasks(const QString &filter);
 
 // The password part: "-p" followed by the password, quoted like a path.
 QString PasswordOption(const QString &password);
+
+// After a run that asked for embedded files from a tool that cannot make
+// them (known beforehand, or said by the tool from entry `firstOutput` on):
+// the tool's warning, and a summary of nothing extracted, give way to one
+// line that says so. Returns whether anything changed.
+bool NoteMissingEmbedded(QStringList &list, qsizetype firstOutput, const TToolRun &run);
 
 // The command line the runner starts: Args, "-u -z" for a newer tool, the
 // completed setup file and the masks.

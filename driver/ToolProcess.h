@@ -19,8 +19,9 @@ struct TToolLaunch {
 TToolLaunch PrepareToolLaunch(const QStringList &args);
 
 // Sets the process up to run in a process group of its own, with standard
-// input and standard error on the null device.
-void ConfigureToolProcess(QProcess &process);
+// error on the null device, and standard input there too unless the caller
+// writes to it. Names with bytes that are not UTF-8 reach the tool as they are.
+void ConfigureToolProcess(QProcess &process, const TToolLaunch &launch, bool withInput);
 
 // The error code for a start that failed although PrepareToolLaunch found
 // nothing wrong.

@@ -1,12 +1,15 @@
 #include "driver/ToolProcess.h"
 
 #include "settings/Translate.h"
+#include "util/RawNames.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +19,7 @@ namespace {
 // What execve would say about `path`, as far as we can tell beforehand.
 int ProbeExecutable(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = BytesOfName(path);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0)
         return errno;
@@ -74,13 +77,39 @@ TToolLaunch PrepareToolLaunch(const QStringList &args)
     return launch;
 }
 
-void ConfigureToolProcess(QProcess &process)
+void ConfigureToolProcess(QProcess &process, const TToolLaunch &launch, bool withInput)
 {
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (!withInput)
+        process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    // Its own group, so that ending it also ends whatever it started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    bool raw = HasRawBytes(launch.Program);
+    for (const QString &arg : launch.Arguments)
+        raw = raw || HasRawBytes(arg);
+    if (!raw) {
+        // Its own group, so that ending it also ends whatever it started.
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        return;
+    }
+    // QProcess would pass such names as UTF-8, with the odd bytes replaced;
+    // so the child starts the tool itself with the exact bytes. Everything
+    // is prepared here: after the fork only async-signal-safe calls remain.
+    struct ExactArgs {
+        std::vector<QByteArray> bytes;
+        std::vector<char *> argv;
+    };
+    auto exact = std::make_shared<ExactArgs>();
+    exact->bytes.push_back(BytesOfName(launch.Program));
+    for (const QString &arg : launch.Arguments)
+        exact->bytes.push_back(BytesOfName(arg));
+    for (QByteArray &arg : exact->bytes)
+        exact->argv.push_back(arg.data());
+    exact->argv.push_back(nullptr);
+    process.setChildProcessModifier([exact] {
+        ::setpgid(0, 0);
+        ::execv(exact->argv.front(), exact->argv.data());
+        // Failed: QProcess's own start fails the same way and reports it.
+    });
 }
 
 int StartFailureCode(const TToolLaunch &launch)

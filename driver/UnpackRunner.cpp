@@ -8,9 +8,14 @@
 #include "settings/Translate.h"
 #include "settings/VersionInfo.h"
 
+#include "util/RawNames.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QEventLoop>
 #include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -67,6 +72,25 @@ void AddVersionEntries(QStringList &list, const QString &setupFile)
     list.append(FormatInfoLine(_("Comment: "), info.Comments));
 }
 
+// Waits up to `ms` for output or the tool's end while the thread's events
+// are served; true once the tool has ended.
+bool WaitServingEvents(QProcess &process, int ms)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    if (process.bytesAvailable() == 0) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        timer.start(ms);
+        loop.exec();
+    }
+    return process.state() == QProcess::NotRunning;
+}
+
 } // namespace
 
 void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerConfig &config,
@@ -81,7 +105,7 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
     ConsoleText.clear();
     refresh();
 
-    if (!run.SetupFile.isEmpty() && !QFileInfo(run.SetupFile).isFile()) {
+    if (!run.SetupFile.isEmpty() && !IsExistingFileName(run.SetupFile)) {
         if (services.ErrorBox)
             services.ErrorBox(run.SetupFile + QStringLiteral(": ") + SystemErrorText(FileNotFoundCode()));
         return;
@@ -117,19 +141,40 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
     }
 
     QProcess process;
-    ConfigureToolProcess(process);
+    const bool withInput = !run.StandardInput.isEmpty();
+    ConfigureToolProcess(process, launch, withInput);
     process.setProgram(launch.Program);
     process.setArguments(launch.Arguments);
-    process.start(QIODevice::ReadOnly);
+    process.start(withInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         startFailed(SystemErrorText(StartFailureCode(launch)));
         return;
     }
     ProcessReaper reaper(process);
+    if (withInput) {
+        // One short line: it fits the pipe, so the tool need not read first.
+        process.write(run.StandardInput);
+        process.waitForBytesWritten(1000);
+        process.closeWriteChannel();
+    }
 
     // Read while waiting: a tool never stalls on a full pipe, and no output
-    // is lost however much there is.
+    // is lost however much there is. With an event loop the window stays
+    // alive and shows the lines as they come.
+    const bool live = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const qsizetype firstOutput = ConsoleText.size();
     TOutputCollector collector(ConsoleText);
+    qsizetype shown = ConsoleText.size();
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    auto showNew = [&] {
+        if (ConsoleText.size() == shown || sinceShown.elapsed() < config.LiveRefreshMs)
+            return;
+        if (services.OutputAppended)
+            services.OutputAppended(run.ScrollToEnd);
+        shown = ConsoleText.size();
+        sinceShown.restart();
+    };
     bool stopped = false;
     QElapsedTimer step;
     step.start();
@@ -147,10 +192,12 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
             stopped = true;
             break;
         }
-        const bool finished = process.waitForFinished(int(qMin<qint64>(left, slice)));
+        const int wait = int(qMin<qint64>(left, slice));
+        const bool finished = live ? WaitServingEvents(process, wait) : process.waitForFinished(wait);
         collector.AddBytes(process.readAllStandardOutput());
         if (finished || process.state() == QProcess::NotRunning)
             break;
+        showNew();
     }
     if (stopped) {
         KillToolProcessGroup(process);
@@ -158,6 +205,7 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
     }
     collector.AddBytes(process.readAllStandardOutput());
     collector.Finish();
+    NoteMissingEmbedded(ConsoleText, firstOutput, run);
 
     if (stopped)
         ConsoleText.append(QStringLiteral("*** ") + _("Error: ") + SystemErrorText(WaitTimeoutCode()));

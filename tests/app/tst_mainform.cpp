@@ -349,9 +349,10 @@ void TestMainForm::toolCommandLines_data()
     QTest::newRow("extract, new tool, relative dir, *.* sends no mask")
         << "bbStart" << true << true << QStringList() << QString() << "sub" << "*.*"
         << QStringList{"-b", "-x", "-d%SETUPDIR%sub", "-u", "-z", setup};
+    // The tool makes the script only among the embedded files.
     QTest::newRow("extract the install script into the setup's folder")
         << "bbStart" << true << true << QStringList() << QString() << QString() << "script"
-        << QStringList{"-b", "-x", "-d%SETUPDIR%", "-u", "-z", setup, "install_script.iss"};
+        << QStringList{"-b", "-x", "-m", "-d%SETUPDIR%", "-u", "-z", setup, "install_script.iss"};
     QTest::newRow("extract without setup file, relative to the program")
         << "bbStart" << false << false << QStringList() << QString() << QString() << QString()
         << QStringList{"-b", "-x", "-d%PROGDIR%"};
@@ -879,18 +880,18 @@ QImage TestMainForm::GrabPane() const
 void TestMainForm::paneRowsAndScrolling()
 {
     QVERIFY(Start({}, Expect::FileDialog));
-    QCOMPARE(m_form->LineHeight, 16);
+    QCOMPARE(m_form->paShowText->LineHeight, 16);
     Fill({}, false);
     QVERIFY(m_form->sbVert->isHidden());
     QVERIFY(m_form->sbHorz->isHidden());
-    QCOMPARE(m_form->TextWdt, 0);
+    QCOMPARE(m_form->paShowText->TextWdt, 0);
     SetPaneHeight(180);
 
     QStringList twelve;
     for (int i = 0; i < 12; ++i)
         twelve << QStringLiteral("entry %1").arg(i);
     Fill(twelve, false);
-    QCOMPARE(m_form->VisibleLines, 11);
+    QCOMPARE(m_form->paShowText->VisibleLines, 11);
     QVERIFY(m_form->sbVert->isVisible());
     QCOMPARE(m_form->sbVert->maximum(), 1);
     QCOMPARE(m_form->pbShowText->height(), 180);
@@ -925,7 +926,7 @@ void TestMainForm::paneRowsAndScrolling()
     // A taller window shows more rows and keeps the position within range.
     Fill(hundred, true);
     SetPaneHeight(180 + 3 * 16);
-    QCOMPARE(m_form->VisibleLines, 14);
+    QCOMPARE(m_form->paShowText->VisibleLines, 14);
     QCOMPARE(m_form->sbVert->maximum(), 86);
     QCOMPARE(m_form->sbVert->value(), 86);
 }
@@ -1034,12 +1035,20 @@ void TestMainForm::copyOutputToClipboard()
     // What is shown is not what the box holds at the time of copying.
     m_form->cbFile->setEditText(QStringLiteral("typed name.exe"));
     Click(m_form->bbCopyResult);
-    QString expected = QStringLiteral("Filename: typed name.exe\r\n\r\n");
+    // Linux line ends: pasted into a terminal or an editor, no stray CR.
+    QString expected = QStringLiteral("Filename: typed name.exe\n\n");
     for (QString entry : m_form->ConsoleText)
-        expected += entry.remove(QRegularExpression(QStringLiteral("<[0-9]>"))) + CrLf;
+        expected += entry.remove(QRegularExpression(QStringLiteral("<[0-9]>"))) + u'\n';
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
-    QVERIFY(expected.contains(QLatin1String("Fixture Basic App Setup\r\n")));
-    QVERIFY(expected.endsWith(setup + QStringLiteral("\r\n\r\n")));
+    QVERIFY(!expected.contains(u'\r'));
+    QVERIFY(expected.contains(QLatin1String("Fixture Basic App Setup\n")));
+    QVERIFY(expected.endsWith(setup + QStringLiteral("\n\n")));
+
+    // Ctrl+C in the pane copies the same text.
+    QGuiApplication::clipboard()->clear();
+    m_form->paShowText->setFocus();
+    QTest::keyClick(m_form->paShowText, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
 // ---- The real tool ----------------------------------------------------------------------
