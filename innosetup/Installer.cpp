@@ -170,6 +170,13 @@ void Installer::readSetup0(const OpenOptions &options)
     const Block block2 = ReadBlock(m_file, block1.end, m_version, block2Cipher.get(), "file locations");
     ReadBlock1(block1.data, m_version, m_data);
     ReadBlock2(block2.data, m_version, m_data);
+    // The images and DLLs only matter for the embedded files: a tail we
+    // cannot walk must not keep the installer's files from being read.
+    try {
+        ReadBlock1Tail(block1.data, m_version, m_data);
+    } catch (const FormatError &e) {
+        m_tailProblem = e.what();
+    }
     checkPassword(options);
     checkLocations();
 }

@@ -52,6 +52,9 @@ public:
     // Empty when the location can be read, else why not (checked at open
     // against the installer's real size; one bad entry fails alone).
     const std::string &locationProblem(int location) const;
+    // Empty when block 1's tail (wizard images, helper DLLs) was read into
+    // data().tail, else why it could not be.
+    const std::string &tailProblem() const { return m_tailProblem; }
 
     // Receives the decoded files. With several threads, calls for different
     // locations may arrive at the same time from different threads; the
@@ -87,6 +90,7 @@ private:
     uint64_t m_setup0 = 0;
     DataVersion m_version;
     std::string m_dataId;
+    std::string m_tailProblem;
     SetupData m_data;
     Encryption m_encryption = Encryption::None;
     bool m_passwordProtected = false;

@@ -238,6 +238,15 @@ SetLayout<HO> OptionsLayout(const DataVersion &v)
 
 } // namespace
 
+bool HeaderHasOption(const DataVersion &version, HeaderOption flag)
+{
+    for (HeaderOption known : OptionsLayout(version).flags) {
+        if (known == flag)
+            return true;
+    }
+    return false;
+}
+
 const char *Name(HeaderOption flag)
 {
     return NameIn(HeaderOptionNames, flag);

@@ -71,6 +71,8 @@ enum class HeaderOption {
     WizardBevelsHidden
 };
 const char *Name(HeaderOption flag); // "shPassword"
+// Whether `version`'s layout stores the option at all.
+bool HeaderHasOption(const DataVersion &version, HeaderOption flag);
 
 // Processor architectures of the ArchitecturesAllowed/InstallIn64BitMode
 // sets, up to 6.2.2 (strings from 6.3.0).

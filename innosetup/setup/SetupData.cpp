@@ -23,44 +23,89 @@ void RequireKnown(const DataVersion &version)
             "setup data version " + version.text() + (version.unicode ? " (u)" : "") + " is not known");
 }
 
-void SkipImageList(RecordReader &reader, const char *field)
+void ReadImageList(RecordReader &reader, const char *field, std::vector<std::string> *images)
 {
     int32_t count = reader.i32(field);
     // 6.6.1 writes -1 for a missing dark-mode list.
     if (count == -1 && reader.version().atLeast(6, 6, 1))
         count = 0;
     reader.checkCount(count, 4, field);
-    for (int32_t i = 0; i < count; ++i)
-        reader.blob(field);
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string_view image = reader.blob(field);
+        if (images)
+            images->emplace_back(image);
+    }
 }
 
-void SkipTail(RecordReader &reader, Block1Tail shape, const SetupData &data)
+// Walks the tail in the given shape; `out` (may be null) receives its parts.
+void WalkTail(RecordReader &reader, Block1Tail shape, const SetupData &data, SetupTail *out)
 {
     const DataVersion &v = reader.version();
     const SetupHeader &h = data.header;
+    const auto keep = [&](std::string SetupTail::*member, const char *field) {
+        const std::string_view blob = reader.blob(field);
+        if (out)
+            out->*member = std::string(blob);
+    };
+    const auto list = [&](std::vector<std::string> SetupTail::*member, const char *field) {
+        ReadImageList(reader, field, out ? &(out->*member) : nullptr);
+    };
     if (shape == Block1Tail::SingleImages) {
-        reader.blob("WizardImage");
-        reader.blob("WizardSmallImage");
+        const std::string_view image = reader.blob("WizardImage");
+        const std::string_view small = reader.blob("WizardSmallImage");
+        if (out) {
+            out->wizardImages.emplace_back(image);
+            out->wizardSmallImages.emplace_back(small);
+        }
     } else {
-        SkipImageList(reader, "WizardImages");
-        SkipImageList(reader, "WizardSmallImages");
+        list(&SetupTail::wizardImages, "WizardImages");
+        list(&SetupTail::wizardSmallImages, "WizardSmallImages");
         if (v.atLeast(6, 7, 0))
-            SkipImageList(reader, "WizardBackImages");
+            list(&SetupTail::wizardBackImages, "WizardBackImages");
         if (v.atLeast(6, 6, 0)) {
-            SkipImageList(reader, "WizardImagesDynamicDark");
-            SkipImageList(reader, "WizardSmallImagesDynamicDark");
+            list(&SetupTail::wizardImagesDark, "WizardImagesDynamicDark");
+            list(&SetupTail::wizardSmallImagesDark, "WizardSmallImagesDynamicDark");
         }
         if (v.atLeast(6, 7, 0))
-            SkipImageList(reader, "WizardBackImagesDynamicDark");
+            list(&SetupTail::wizardBackImagesDark, "WizardBackImagesDynamicDark");
     }
     if (h.compressMethod == CompressMethod::Zip || h.compressMethod == CompressMethod::Bzip)
-        reader.blob("DecompressorDLL");
+        keep(&SetupTail::decompressorDll, "DecompressorDLL");
     if (v.below(6, 4, 0, 1) && h.options.has(HeaderOption::EncryptionUsed))
-        reader.blob("DecryptionDLL");
+        keep(&SetupTail::decryptionDll, "DecryptionDLL");
     if (v.atLeast(6, 5, 0) && !h.sevenZipLibraryName.empty())
-        reader.blob("SevenZipDLL");
+        keep(&SetupTail::sevenZipDll, "SevenZipDLL");
     if (reader.remaining() != 0)
         reader.fail("block 1 tail", std::to_string(reader.remaining()) + " bytes left over");
+}
+
+Block1Tail WalkBlock1Tail(std::string_view block, const DataVersion &version, const SetupData &data, SetupTail *out)
+{
+    RequireKnown(version);
+    if (data.tailOffset > block.size())
+        ThrowDamaged("block 1 tail", data.tailOffset, "starts past the end of the block");
+    const std::string_view tail = block.substr(data.tailOffset);
+    const auto fits = [&](Block1Tail shape) {
+        RecordReader reader(tail, version, data.tailOffset);
+        SetupTail parts;
+        WalkTail(reader, shape, data, out ? &parts : nullptr);
+        if (out)
+            *out = std::move(parts);
+    };
+    if (version.below(5, 5, 7)) {
+        fits(Block1Tail::SingleImages);
+        return Block1Tail::SingleImages;
+    }
+    if (version.below(6, 0, 0)) {
+        try {
+            fits(Block1Tail::SingleImages);
+            return Block1Tail::SingleImages;
+        } catch (const FormatError &) {
+            // 5.6.0 and 5.6.1 wrote image lists under the same ID.
+        }
+    }
+    fits(Block1Tail::ImageLists);
+    return Block1Tail::ImageLists;
 }
 
 } // namespace
@@ -115,28 +160,13 @@ void ReadBlock2(std::string_view block, const DataVersion &version, SetupData &d
 
 Block1Tail SkipBlock1Tail(std::string_view block, const DataVersion &version, const SetupData &data)
 {
-    RequireKnown(version);
-    if (data.tailOffset > block.size())
-        ThrowDamaged("block 1 tail", data.tailOffset, "starts past the end of the block");
-    const std::string_view tail = block.substr(data.tailOffset);
-    const auto fits = [&](Block1Tail shape) {
-        RecordReader reader(tail, version, data.tailOffset);
-        SkipTail(reader, shape, data);
-    };
-    if (version.below(5, 5, 7)) {
-        fits(Block1Tail::SingleImages);
-        return Block1Tail::SingleImages;
-    }
-    if (version.below(6, 0, 0)) {
-        try {
-            fits(Block1Tail::SingleImages);
-            return Block1Tail::SingleImages;
-        } catch (const FormatError &) {
-            // 5.6.0 and 5.6.1 wrote image lists under the same ID.
-        }
-    }
-    fits(Block1Tail::ImageLists);
-    return Block1Tail::ImageLists;
+    return WalkBlock1Tail(block, version, data, nullptr);
+}
+
+Block1Tail ReadBlock1Tail(std::string_view block, const DataVersion &version, SetupData &data)
+{
+    data.tail = SetupTail();
+    return WalkBlock1Tail(block, version, data, &data.tail);
 }
 
 } // namespace inno

@@ -21,10 +21,25 @@
 #include "version/DataVersion.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace inno {
+
+// Block 1's tail: the wizard images (BMP files as the compiler stored them)
+// and the helper DLLs setup extracts before it can read the file data.
+struct SetupTail {
+    std::vector<std::string> wizardImages;
+    std::vector<std::string> wizardSmallImages;
+    std::vector<std::string> wizardBackImages; // 6.7.0+
+    std::vector<std::string> wizardImagesDark; // 6.6.0+
+    std::vector<std::string> wizardSmallImagesDark; // 6.6.0+
+    std::vector<std::string> wizardBackImagesDark; // 6.7.0+
+    std::string decompressorDll; // zip or bzip compression
+    std::string decryptionDll; // ARC4 encryption, up to 6.3.x
+    std::string sevenZipDll; // 6.5.0+, SevenZipLibraryName
+};
 
 struct SetupData {
     SetupHeader header;
@@ -49,6 +64,7 @@ struct SetupData {
     // Where block 1's tail (wizard images, helper DLLs) lies in the block.
     size_t tailOffset = 0;
     size_t tailSize = 0;
+    SetupTail tail; // filled by ReadBlock1Tail
 };
 
 // Reads the header and every entry array of decoded block 1 into `data`
@@ -68,5 +84,7 @@ enum class Block1Tail { SingleImages, ImageLists };
 // decryption and 7-Zip DLLs the header asks for) and tells which shape
 // consumes it exactly; throws FormatError when none does.
 Block1Tail SkipBlock1Tail(std::string_view decodedBlock, const DataVersion &version, const SetupData &data);
+// The same walk, keeping what it passes in data.tail.
+Block1Tail ReadBlock1Tail(std::string_view decodedBlock, const DataVersion &version, SetupData &data);
 
 } // namespace inno

@@ -67,6 +67,31 @@ std::string Windows1252ToUtf8(std::string_view bytes)
     return out;
 }
 
+std::string Utf8ToWindows1252(std::string_view text)
+{
+    // Decoding through UTF-16 keeps one UTF-8 decoder in this file.
+    const std::string wide = Utf8ToUtf16Le(text);
+    std::string out;
+    out.reserve(wide.size() / 2);
+    for (size_t i = 0; i + 1 < wide.size(); i += 2) {
+        const uint32_t u = uint8_t(wide[i]) | uint32_t(uint8_t(wide[i + 1])) << 8;
+        char byte = '?';
+        // Bytes 0x81, 0x8D, ... have no character and were decoded as themselves.
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u < 0xA0 && Cp1252High[u - 0x80] == 0)) {
+            byte = char(u);
+        } else {
+            for (uint32_t b = 0; b < 32; ++b) {
+                if (Cp1252High[b] == u) {
+                    byte = char(0x80 + b);
+                    break;
+                }
+            }
+        }
+        out += byte;
+    }
+    return out;
+}
+
 std::string Utf8ToUtf16Le(std::string_view text)
 {
     std::string out;

@@ -10,6 +10,8 @@ namespace inno {
 std::string Utf16LeToUtf8(std::string_view bytes);
 // Windows-1252 bytes (what ANSI installers hold in practice) to UTF-8.
 std::string Windows1252ToUtf8(std::string_view bytes);
+// UTF-8 back to Windows-1252; what it cannot hold becomes "?".
+std::string Utf8ToWindows1252(std::string_view text);
 // UTF-8 to UTF-16LE bytes (passwords are hashed in that form).
 std::string Utf8ToUtf16Le(std::string_view text);
 

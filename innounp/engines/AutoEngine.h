@@ -22,6 +22,12 @@ public:
     EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
     EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
     bool canProduceEmbeddedFiles() const override { return active().canProduceEmbeddedFiles(); }
+    void setEmbeddedFiles(bool wanted) override
+    {
+        m_native->setEmbeddedFiles(wanted);
+        if (m_fallback)
+            m_fallback->setEmbeddedFiles(wanted);
+    }
 
 private:
     UnpackEngine &active() const { return m_useFallback ? *m_fallback : static_cast<UnpackEngine &>(*m_native); }

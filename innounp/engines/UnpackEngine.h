@@ -22,6 +22,9 @@ struct SetupEntry {
     // A default installation writes it: of several entries with one name, the
     // last such one is what Inno Setup leaves installed.
     bool installedByDefault = true;
+    // Made by the engine from the headers (install_script.iss, embedded\...),
+    // not stored as a file: nothing to decode, always complete.
+    bool embedded = false;
 };
 
 struct SetupSummary {
@@ -114,8 +117,11 @@ public:
     virtual EngineStatus extract(const QList<int> &chosen, EngineSink &sink) = 0;
     // Verifies the chosen entries without writing them.
     virtual EngineStatus test(const QList<int> &chosen, EngineSink &sink) = 0;
-    // Embedded files: license and info texts, the compiled script.
+    // Embedded files: install_script.iss, license and info texts, the
+    // compiled code, images, helper DLLs, language files. Asked for before
+    // open(); they then lead entries().
     virtual bool canProduceEmbeddedFiles() const = 0;
+    virtual void setEmbeddedFiles(bool wanted) { Q_UNUSED(wanted); }
 
     // The engine's own warnings and errors since the last call, to pass on.
     QStringList takeMessages()

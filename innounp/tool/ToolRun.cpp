@@ -498,12 +498,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out, con
             out.error(QStringLiteral("The setup file \"%1\" does not exist or is not a file.").arg(options.setupFile));
         return ExitOther;
     }
-    if (options.embedded && !engine.canProduceEmbeddedFiles()
-        && options.command != ToolCommand::Languages) {
-        out.warning(QStringLiteral("The %1 engine cannot produce embedded files (license and info texts, "
-                                   "install_script.iss); carrying on without them.")
-                        .arg(engine.name()));
-    }
+    engine.setEmbeddedFiles(options.embedded);
     const bool unpack = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat
         || options.command == ToolCommand::Test;
     const bool extracting = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat;
@@ -537,6 +532,12 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out, con
         return code;
     }
     PassOnMessages(engine, out);
+    // Known only now: the engine that took the installer.
+    if (options.embedded && !engine.canProduceEmbeddedFiles() && options.command != ToolCommand::Languages) {
+        out.warning(QStringLiteral("The %1 engine cannot produce embedded files (license and info texts, "
+                                   "install_script.iss); carrying on without them.")
+                        .arg(engine.name()));
+    }
 
     switch (options.command) {
     case ToolCommand::List:

@@ -1,9 +1,12 @@
 #include "engines/native/NativeEngine.h"
 
 #include "engines/LocalPath.h"
+#include "placement/Placement.h"
 
 #include "Installer.h"
 #include "Selection.h"
+#include "script/EmbeddedFiles.h"
+#include "script/InstallScript.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,11 +21,30 @@
 #include <sched.h>
 #include <unistd.h>
 
+#ifndef INNOUNP_VERSION
+#define INNOUNP_VERSION "0.0.0"
+#endif
+
 namespace {
 
 QString FromUtf8(const std::string &text)
 {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Writes all of it; 0, or the errno that stopped it.
+int WriteAll(int fd, const char *data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += size_t(n);
+    }
+    return 0;
 }
 
 EngineStatus StatusOf(inno::ErrorKind kind)
@@ -80,18 +102,10 @@ public:
         for (Target &target : open->targets) {
             if (target.fd < 0)
                 continue;
-            size_t done = 0;
-            while (done < size) {
-                const ssize_t n = ::write(target.fd, data + done, size - done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    open->writeError = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
-                    ::close(target.fd);
-                    target.fd = -1;
-                    break;
-                }
-                done += size_t(n);
+            if (const int error = WriteAll(target.fd, reinterpret_cast<const char *>(data), size)) {
+                open->writeError = QString::fromLocal8Bit(std::strerror(error));
+                ::close(target.fd);
+                target.fd = -1;
             }
         }
     }
@@ -268,6 +282,7 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password,
     m_installer.reset();
     m_entries.clear();
     m_entryLocations.clear();
+    m_embeddedContent.clear();
     m_summary = SetupSummary();
     m_tooOld = false;
     inno::OpenOptions options;
@@ -309,6 +324,7 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password,
     m_summary.encryption = QString::fromUtf8(inno::Describe(m_installer->encryption()));
 
     const std::vector<bool> installed = inno::DefaultInstallation(data);
+    QList<int> fileIndexes; // per entry: its index in data.files
     for (size_t i = 0; i < data.files.size(); ++i) {
         const inno::FileEntry &file = data.files[i];
         if (file.fileType == inno::FileType::UninstExe)
@@ -333,8 +349,56 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password,
             m_entryLocations.append(-1);
         }
         m_entries.append(entry);
+        fileIndexes.append(int(i));
     }
+    if (m_wantEmbedded)
+        addEmbeddedEntries(fileIndexes);
     return EngineStatus::Ok;
+}
+
+void NativeEngine::addEmbeddedEntries(const QList<int> &fileIndexes)
+{
+    const inno::SetupData &data = m_installer->data();
+    inno::ScriptFacts facts;
+    facts.producer = "innounp " INNOUNP_VERSION;
+    facts.dataId = m_installer->dataId();
+    facts.filesEncrypted = m_installer->encryption() != inno::Encryption::None;
+    facts.headersEncrypted = m_installer->encryption() == inno::Encryption::XChaChaFull;
+    facts.diskSpanning = m_installer->hasLoader() && m_installer->offsets().spanned();
+    // The script's sources are where -x -a puts every file.
+    QStringList paths;
+    QList<int> inside;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        paths.append(m_entries[i].path);
+        if (!m_entries[i].external)
+            inside.append(i);
+    }
+    facts.sources.resize(data.files.size());
+    for (const PlacedEntry &placed : PlanPlacement(paths, inside, false, true)) {
+        if (placed.kind == PlacedEntry::Place)
+            facts.sources[size_t(fileIndexes[placed.entry])] = placed.components.join(QLatin1Char('\\')).toStdString();
+    }
+
+    const inno::EmbeddedFiles embedded
+        = inno::CollectEmbeddedFiles(data, m_installer->version(), m_installer->tailProblem());
+    for (const std::string &problem : embedded.problems)
+        addMessages({ QStringLiteral("embedded files: ") + FromUtf8(problem) });
+    const std::string script = inno::WriteInstallScript(data, m_installer->version(), embedded, facts);
+
+    QList<SetupEntry> made;
+    const auto add = [&](const std::string &path, const std::string &content) {
+        SetupEntry entry;
+        entry.path = FromUtf8(path);
+        entry.size = qint64(content.size());
+        entry.embedded = true;
+        m_embeddedContent.insert(int(made.size()), QByteArray(content.data(), qsizetype(content.size())));
+        made.append(entry);
+    };
+    add("install_script.iss", script);
+    for (const inno::EmbeddedFile &file : embedded.files)
+        add(file.path, file.content);
+    m_entries = made + m_entries;
+    m_entryLocations = QList<int>(made.size(), -1) + m_entryLocations;
 }
 
 EngineStatus NativeEngine::run(const QList<int> &chosen, EngineSink &sink, bool write)
@@ -343,7 +407,12 @@ EngineStatus NativeEngine::run(const QList<int> &chosen, EngineSink &sink, bool 
         return EngineStatus::Failed;
     QHash<int, QList<int>> entriesOf;
     std::vector<int> locations;
+    QList<int> embedded;
     for (int entry : chosen) {
+        if (m_embeddedContent.contains(entry)) {
+            embedded.append(entry);
+            continue;
+        }
         const int location = m_entryLocations.value(entry, -1);
         if (location < 0) {
             sink.entryFailed(entry, QStringLiteral("not inside the installer (external file)"));
@@ -353,10 +422,8 @@ EngineStatus NativeEngine::run(const QList<int> &chosen, EngineSink &sink, bool 
             locations.push_back(location);
         entriesOf[location].append(entry);
     }
-    if (locations.empty())
+    if (locations.empty() && embedded.isEmpty())
         return EngineStatus::Ok;
-    if (m_installer->dataNeedsPassword())
-        return EngineStatus::NeedPassword;
     QString staging;
     if (write) {
         QString error;
@@ -366,6 +433,33 @@ EngineStatus NativeEngine::run(const QList<int> &chosen, EngineSink &sink, bool 
             return EngineStatus::Failed;
         }
     }
+    // Made from the headers, which were verified when they were read.
+    for (int entry : embedded) {
+        if (!write) {
+            sink.entryDone(entry, QString());
+            continue;
+        }
+        const QString path = staging + QStringLiteral("/e%1").arg(entry);
+        const QByteArray local = LocalBytesFromPath(path);
+        const QByteArray &content = m_embeddedContent[entry];
+        const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        int error = fd < 0 ? errno : WriteAll(fd, content.constData(), size_t(content.size()));
+        if (fd >= 0 && ::close(fd) != 0 && !error)
+            error = errno;
+        if (error) {
+            if (fd >= 0)
+                ::unlink(local.constData());
+            const QString reason = QString::fromLocal8Bit(std::strerror(error));
+            sink.entryFailed(entry, reason);
+            addMessages({ reason });
+            return EngineStatus::Failed;
+        }
+        sink.entryDone(entry, path);
+    }
+    if (locations.empty())
+        return EngineStatus::Ok;
+    if (m_installer->dataNeedsPassword())
+        return EngineStatus::NeedPassword;
     StagingSink staged(sink, entriesOf, staging);
     try {
         m_installer->extract(locations, staged, &cancelFlag(), DecodingThreads());

@@ -4,6 +4,9 @@
 
 #include "engines/UnpackEngine.h"
 
+#include <QByteArray>
+#include <QHash>
+
 #include <atomic>
 #include <memory>
 
@@ -23,7 +26,8 @@ public:
     QList<SetupEntry> entries() const override { return m_entries; }
     EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
     EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
-    bool canProduceEmbeddedFiles() const override { return false; }
+    bool canProduceEmbeddedFiles() const override { return true; }
+    void setEmbeddedFiles(bool wanted) override { m_wantEmbedded = wanted; }
 
     // True after open() refused an installer older than the reader's range,
     // which another engine may still read.
@@ -38,5 +42,9 @@ private:
     SetupSummary m_summary;
     QList<SetupEntry> m_entries;
     QList<int> m_entryLocations; // per entry: its location index, -1 when none
+    QHash<int, QByteArray> m_embeddedContent; // per embedded entry
+    bool m_wantEmbedded = false;
     bool m_tooOld = false;
+
+    void addEmbeddedEntries(const QList<int> &fileIndexes);
 };
