@@ -466,24 +466,27 @@ void TMainForm::FormCreate(const QStringList &args)
 
     IniName = SettingsFileName(first.portable, AppPath, IsUsbDrive(ProgramDir()), ProgramDir(),
                                ProgramBaseName());
-    {
-        const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(IniName);
-        const QString config = QStringLiteral("Config");
-        move(ini.ReadInteger(config, QStringLiteral("Left"), x()), ini.ReadInteger(config, QStringLiteral("Top"), y()));
-        resize(ini.ReadInteger(config, QStringLiteral("Width"), DesignedClientSize.width()),
-               ini.ReadInteger(config, QStringLiteral("Height"), DesignedClientSize.height()));
-        UnpProg = ini.ReadString(config, QStringLiteral("Unpacker"), QString());
-    }
+    // Read once: the window's values and the three histories come from the
+    // same content, which is written back once at close.
+    FSettings = std::make_unique<TUnicodeIniFile>(IniName, iaRead);
+    if (FSettings->Damaged())
+        SetDamagedSettingsAside();
+    const TUnicodeIniFile &ini = *FSettings;
+    const QString config = QStringLiteral("Config");
+    move(ini.ReadInteger(config, QStringLiteral("Left"), x()), ini.ReadInteger(config, QStringLiteral("Top"), y()));
+    resize(ini.ReadInteger(config, QStringLiteral("Width"), DesignedClientSize.width()),
+           ini.ReadInteger(config, QStringLiteral("Height"), DesignedClientSize.height()));
+    UnpProg = ini.ReadString(config, QStringLiteral("Unpacker"), QString());
 
     QStringList filters;
-    LoadHistory(IniName, QStringLiteral("Filter"), QString(), filters, HistoryMax, false);
+    LoadHistory(ini, QStringLiteral("Filter"), QString(), filters, HistoryMax, false);
     if (filters.isEmpty())
         filters << QStringLiteral("*.*");
     cbFilter->SetItems(filters);
     AddToHistory(cbFilter, first.filter.value_or(QString()));
 
     QStringList files;
-    LoadHistory(IniName, QStringLiteral("Files"), QStringLiteral("Name"), files, HistoryMax, false);
+    LoadHistory(ini, QStringLiteral("Files"), QStringLiteral("Name"), files, HistoryMax, false);
     for (qsizetype i = files.size() - 1; i >= 0; --i)
         if (!IsExistingFile(files.at(i)))
             files.removeAt(i);
@@ -491,7 +494,7 @@ void TMainForm::FormCreate(const QStringList &args)
     AddToHistory(cbFile, first.setupFile.value_or(QString()));
 
     QStringList dirs;
-    LoadHistory(IniName, QStringLiteral("Directories"), QStringLiteral("Name"), dirs, HistoryMax, false);
+    LoadHistory(ini, QStringLiteral("Directories"), QStringLiteral("Name"), dirs, HistoryMax, false);
     cbDir->SetItems(dirs);
     AddToHistory(cbDir, first.dir.value_or(QString()));
 
@@ -526,8 +529,29 @@ void TMainForm::showEvent(QShowEvent *event)
     }
 }
 
+void TMainForm::SetDamagedSettingsAside()
+{
+    // Kept byte for byte beside the fresh one, so nothing of it is lost.
+    const QString backup = IniName + QStringLiteral(".bak");
+    QFile::remove(backup);
+    if (QFile::rename(IniName, backup) || QFile::copy(IniName, backup)) {
+        FSettingsNote = QString(_("The settings file \"%1\" could not be read. It was kept as \"%2\"; "
+                                  "Crateview starts with its default settings."))
+                            .arg(IniName, backup);
+    } else {
+        FKeepSettingsFile = true;
+        FSettingsNote = QString(_("The settings file \"%1\" could not be read, nor kept as \"%2\"; "
+                                  "Crateview starts with its default settings and leaves the file alone."))
+                            .arg(IniName, backup);
+    }
+    FSettings = std::make_unique<TUnicodeIniFile>(QString(), iaRead);
+    FSettings->SetFileName(IniName);
+}
+
 void TMainForm::FormShow()
 {
+    if (!FSettingsNote.isEmpty())
+        ErrorDialog(CenterPos, FSettingsNote);
     if (!IsExistingFile(UnpProg))
         UnpProg = ProgramDir() + UnpackToolName();
     if (!IsExistingFile(UnpProg) && !SelectUnpacker()) {
@@ -555,19 +579,21 @@ bool TMainForm::FormClose()
     FCloseWritten = true;
     // One error box is enough: every later write goes to the same file.
     try {
-        TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(IniName, false);
+        if (FKeepSettingsFile)
+            return true;
+        TUnicodeIniFile &ini = *FSettings;
+        ini.PrepareForWrite();
         const QString config = QStringLiteral("Config");
         ini.WriteInteger(config, QStringLiteral("Left"), x());
         ini.WriteInteger(config, QStringLiteral("Top"), y());
         ini.WriteInteger(config, QStringLiteral("Width"), width());
         ini.WriteInteger(config, QStringLiteral("Height"), height());
         ini.WriteString(config, QStringLiteral("Unpacker"), UnpProg);
-        ini.Commit();
-        SaveHistory(IniName, QStringLiteral("Filter"), QString(), true, cbFilter->Items(), HistoryMax, false);
-        SaveHistory(IniName, QStringLiteral("Files"), QStringLiteral("Name"), true, cbFile->Items(), HistoryMax,
+        SaveHistory(ini, QStringLiteral("Filter"), QString(), true, cbFilter->Items(), HistoryMax, false);
+        SaveHistory(ini, QStringLiteral("Files"), QStringLiteral("Name"), true, cbFile->Items(), HistoryMax, false);
+        SaveHistory(ini, QStringLiteral("Directories"), QStringLiteral("Name"), true, cbDir->Items(), HistoryMax,
                     false);
-        SaveHistory(IniName, QStringLiteral("Directories"), QStringLiteral("Name"), true, cbDir->Items(),
-                    HistoryMax, false);
+        ini.Commit();
     } catch (const EIniFileError &error) {
         ErrorDialog(CenterPos, error.Message());
         return false;

@@ -6,11 +6,14 @@
 #include "app/CommandLine.h"
 #include "app/OutputPane.h"
 #include "driver/CommandLines.h"
+#include "settings/IniFileUtils.h"
 
 #include <QComboBox>
 #include <QHash>
 #include <QStringList>
 #include <QWidget>
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -165,6 +168,7 @@ protected:
 
 private:
     void FormCreate(const QStringList &args);
+    void SetDamagedSettingsAside();
     void CreateComponents();
     QPushButton *MakeButton(QWidget *parent, const char *objectName, const QString &icon,
                             const QString &caption, const QString &hint);
@@ -181,6 +185,10 @@ private:
     QStringList FArgs;
     TShellDirDialog *FDirDialog;
     TSelectFromListDialog *FListDialog;
+    // The settings file as read at start; written back at close.
+    std::unique_ptr<TUnicodeIniFile> FSettings;
+    QString FSettingsNote;          // shown once the window is up
+    bool FKeepSettingsFile = false; // unreadable and could not be kept aside
     bool FShown = false;
     bool FRunning = false;
     bool FCloseWritten = false;

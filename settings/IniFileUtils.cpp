@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QtDebug>
 
 #include <limits>
@@ -79,7 +80,24 @@ int HexDigit(QChar c)
     return -1;
 }
 
+TIniFileObserver &Observer()
+{
+    static TIniFileObserver observer;
+    return observer;
+}
+
+void Observe(TIniFileAccess access, const QString &fileName)
+{
+    if (Observer())
+        Observer()(access, fileName);
+}
+
 } // namespace
+
+void SetIniFileObserver(TIniFileObserver observer)
+{
+    Observer() = std::move(observer);
+}
 
 EIniFileError::EIniFileError(const QString &fileName, const QString &reason)
     : std::runtime_error(QString(_("Error writing to \"%s\"")).replace(QStringLiteral("%s"), fileName).toStdString())
@@ -145,9 +163,15 @@ void TMemIniFile::Load()
     if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile())
         return;
     QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    Observe(TIniFileAccess::Read, FFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        FDamaged = true;
         return;
-    LoadBytes(file.readAll());
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        FDamaged = true;
+    LoadBytes(bytes);
 }
 
 void TMemIniFile::LoadBytes(QByteArrayView view)
@@ -155,23 +179,31 @@ void TMemIniFile::LoadBytes(QByteArrayView view)
     QString text;
     if (view.startsWith("\xEF\xBB\xBF")) {
         FEncoding = ieUtf8;
-        text = QString::fromUtf8(view.sliced(3));
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        text = decoder.decode(view.sliced(3));
+        FDamaged = FDamaged || decoder.hasError();
     } else if (view.startsWith("\xFF\xFE")) {
         FEncoding = ieUtf16LE;
         text = DecodeUtf16(view.sliced(2), false);
+        FDamaged = FDamaged || view.size() % 2 != 0;
     } else if (view.startsWith("\xFE\xFF")) {
         FEncoding = ieUtf16BE;
         text = DecodeUtf16(view.sliced(2), true);
+        FDamaged = FDamaged || view.size() % 2 != 0;
     } else {
         FEncoding = ieAnsi;
         text = DecodeAnsi(view);
     }
+    // No settings file holds a zero: this is a binary file, or UTF-16
+    // without its mark.
+    FDamaged = FDamaged || text.contains(QChar(0));
     LoadText(text);
 }
 
 void TMemIniFile::LoadText(const QString &text)
 {
     TIniSection *current = nullptr;
+    bool sawOrphans = false;
     const qsizetype size = text.size();
     const QChar *data = text.constData();
     qsizetype start = 0;
@@ -191,8 +223,12 @@ void TMemIniFile::LoadText(const QString &text)
             current = &AddSection(TrimControls(line.sliced(1, line.size() - 2)).toString());
             continue;
         }
-        if (!current)
+        if (!current) {
+            // Text before any section is dropped; a file of nothing else is
+            // not a settings file at all.
+            sawOrphans = true;
             continue;
+        }
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
             current->Entries.append({line.toString(), QString(), false});
@@ -200,6 +236,8 @@ void TMemIniFile::LoadText(const QString &text)
             current->Entries.append(
                 {TrimControls(line.first(eq)).toString(), TrimControls(line.sliced(eq + 1)).toString(), true});
     }
+    if (sawOrphans && FSections.empty())
+        FDamaged = true;
 }
 
 TMemIniFile::TIniSection &TMemIniFile::AddSection(const QString &name)
@@ -409,6 +447,7 @@ QByteArray TMemIniFile::Encoded(TIniEncoding &encoding) const
 void TMemIniFile::WriteFile(TIniEncoding encoding)
 {
     const QByteArray bytes = Encoded(encoding);
+    Observe(TIniFileAccess::Write, FFileName);
     // Unbuffered, and every write checked: through the buffer a short write
     // (disk full, size limit) can go unnoticed and commit a cut-off file.
     QSaveFile file(FFileName);
@@ -437,6 +476,12 @@ TUnicodeIniFile::TUnicodeIniFile(const QString &fileName, TIniAccess access, boo
         return;
     if (clearEntries)
         Clear();
+    PrepareForWrite();
+}
+
+void TUnicodeIniFile::PrepareForWrite()
+{
+    FReadOnly = false;
     SetEncoding(ieUtf16LE);
     if (!ValueExists(UnicodeSection, EncodingName))
         WriteString(UnicodeSection, EncodingName, EncodingValue);

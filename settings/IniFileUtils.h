@@ -57,6 +57,12 @@ public:
 
     QString FileName() const { return FFileName; }
     TIniEncoding Encoding() const { return FEncoding; }
+    // Where the content goes when written; nothing is read.
+    void SetFileName(const QString &fileName) { FFileName = fileName; }
+    // The file exists but could not be read, or is no settings file: bytes
+    // that are not text in their encoding, zero characters, or lines without
+    // any section. What could be read is loaded all the same.
+    bool Damaged() const { return FDamaged; }
 
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &name) const;
@@ -124,6 +130,7 @@ private:
 
     QString FFileName;
     TIniEncoding FEncoding = ieNone;
+    bool FDamaged = false;
     std::vector<TIniSection> FSections;
     // Case-folded name -> index of the first section of that name, so that
     // files with very many sections load in linear time.
@@ -132,6 +139,11 @@ private:
 };
 
 using TIniErrorHandler = std::function<void(const EIniFileError &)>;
+
+// Hears of every time a settings file is read from or written to the disk.
+enum class TIniFileAccess { Read, Write };
+using TIniFileObserver = std::function<void(TIniFileAccess access, const QString &fileName)>;
+void SetIniFileObserver(TIniFileObserver observer);
 
 enum TIniAccess { iaRead, iaWrite };
 
@@ -153,6 +165,10 @@ public:
     }
 
     bool ReadOnly() const { return FReadOnly; }
+    // Turns a read-mode object into a write-mode one, as if it had been
+    // made by CreateForWrite on the content it holds: what was read at
+    // start can be written at close without reading the file again.
+    void PrepareForWrite();
 
     // Writes the file now (write mode; read mode does nothing). Throws
     // EIniFileError. Afterwards, failed or not, the destructor writes only if
