@@ -147,8 +147,12 @@ void ShowInfo(const ToolOptions &options, const SetupFile &setup, UnpackEngine &
     const QList<SetupEntry> entries = engine.entries();
     const SetupSignature signature = ReadSetupSignature(setup.fd);
     qint64 total = 0;
-    int files = 0, external = 0, encrypted = 0;
+    int files = 0, external = 0, encrypted = 0, embedded = 0;
     for (const SetupEntry &entry : entries) {
+        if (entry.embedded) {
+            ++embedded;
+            continue;
+        }
         if (entry.external) {
             ++external;
             continue;
@@ -180,6 +184,8 @@ void ShowInfo(const ToolOptions &options, const SetupFile &setup, UnpackEngine &
     if (external)
         out.value(QStringLiteral("External files: "), QStringLiteral("%1 (not inside the installer)").arg(external));
     out.value(QStringLiteral("Total size: "), QStringLiteral("%1 bytes").arg(total));
+    if (embedded)
+        out.value(QStringLiteral("Embedded files: "), QStringLiteral("%1 (made from the headers)").arg(embedded));
     out.value(QStringLiteral("Password: "), summary.passworded ? QStringLiteral("yes") : QStringLiteral("no"));
     optional(QStringLiteral("Encryption: "), summary.encryption);
     out.value(QStringLiteral("Encrypted files: "),
@@ -199,7 +205,7 @@ void ShowList(UnpackEngine &engine, ToolOutput &out)
                       : QStringLiteral("Size in bytes (exact), "))
         + (timed ? QStringLiteral("time, file") : QStringLiteral("file")));
     qint64 total = 0, externalTotal = 0;
-    int external = 0;
+    int external = 0, embedded = 0;
     for (const SetupEntry &entry : entries) {
         QString line = SizeText(entry).rightJustified(12) + QStringLiteral("  ");
         if (timed)
@@ -214,14 +220,18 @@ void ShowList(UnpackEngine &engine, ToolOutput &out)
         if (entry.external)
             line += QStringLiteral(" (external)");
         out.detail(line);
-        if (entry.external) {
+        if (entry.embedded) {
+            ++embedded;
+        } else if (entry.external) {
             ++external;
             externalTotal += qMax<qint64>(entry.size, 0);
         } else {
             total += qMax<qint64>(entry.size, 0);
         }
     }
-    QString totals = QStringLiteral("%1 files, %2 bytes").arg(entries.size() - external).arg(total);
+    QString totals = QStringLiteral("%1 files, %2 bytes").arg(entries.size() - external - embedded).arg(total);
+    if (embedded)
+        totals += QStringLiteral("; %1 embedded files made from the headers").arg(embedded);
     if (external)
         totals += QStringLiteral("; %1 external files, %2 bytes, not inside the installer")
                       .arg(external)

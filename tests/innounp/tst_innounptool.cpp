@@ -302,6 +302,8 @@ private Q_SLOTS:
     void symlinkInDestination();
     void listing();
     void informationAndMarkers();
+    void embeddedFiles();
+    void embeddedFilesNeedTheNativeEngine();
     void failures_data();
     void failures();
     void passwords_data();
@@ -543,7 +545,8 @@ void TestInnounpTool::informationAndMarkers()
     QVERIFY(marked.lines.contains("<0>Files: <2>3"));
     QVERIFY(marked.lines.contains("<0>Encryption: <2>files (ARC4)"));
     QVERIFY(marked.lines.contains("<0>Encrypted files: <2>yes (3)"));
-    QVERIFY(HasLine(marked.lines, "cannot produce embedded files"));
+    QVERIFY(!HasLine(marked.lines, "cannot produce embedded files"));
+    QVERIFY(HasLine(marked.lines, "<0>Embedded files: <2>")); // counted apart from the files
 
     const ToolRun plain = RunInnounp({ setup });
     QCOMPARE(plain.exitCode, 0);
@@ -552,6 +555,80 @@ void TestInnounpTool::informationAndMarkers()
     QVERIFY(plain.lines.contains("Name: Fixture Encrypted App"));
     QVERIFY(!HasLine(plain.lines, "<0>") && !HasLine(plain.lines, "<2>"));
     QVERIFY(!HasLine(plain.lines, "\x1b")); // no colour codes
+}
+
+void TestInnounpTool::embeddedFiles()
+{
+    const QString setup = SharedDir + "/6.6.1/features-6.6.1.exe";
+    if (!QFileInfo::exists(setup))
+        QSKIP("the shared fixtures are not here");
+    // Listed before the files, with their sizes; only with -m.
+    const ToolRun listed = RunInnounp({ "-v", "-m", setup });
+    QCOMPARE(listed.exitCode, 0);
+    for (const char *name : { "install_script.iss", "embedded\\License.txt", "embedded\\InfoBefore.txt",
+             "embedded\\CompiledCode.bin", "embedded\\CompiledCode.txt", "embedded\\default.isl",
+             "embedded\\isunzlib.dll" })
+        QVERIFY2(HasLine(listed.lines, QStringLiteral("  ") + name), name);
+    QVERIFY(!HasLine(RunInnounp({ "-v", setup }).lines, "install_script.iss"));
+
+    // The script filter: the script alone, at the root of the destination.
+    QTemporaryDir dir;
+    const ToolRun script = RunInnounp({ "-x", "-m", "-d" + dir.path(), setup, "install_script.iss" });
+    QVERIFY2(script.exitCode == 0, qPrintable(script.lines.join('\n')));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList { "install_script.iss" });
+    const QByteArray text = ReadAll(dir.filePath("install_script.iss"));
+    QVERIFY(text.startsWith("\xEF\xBB\xBF; Rebuilt by innounp "));
+    QVERIFY(text.contains("\r\n[Files]\r\nSource: \"{app}\\main.exe\"; DestDir: \"{app}\"; DestName: \"main.exe\""));
+
+    // Everything: the files as without -m, plus the embedded ones.
+    QTemporaryDir all;
+    const ToolRun run = RunInnounp({ "-x", "-m", "-d" + all.path(), setup });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    const QStringList tree = TreeDigest(all.path());
+    QCOMPARE(tree.filter(QRegularExpression("^\\{app\\}/")),
+        ExpectedWithPaths(ReadManifest(SharedDir + "/manifest/features.json"), All));
+    QCOMPARE(ReadAll(all.filePath("embedded/License.txt")), ReadAll(DataDir + "/../../innosetup/data/payload/features/License.txt"));
+    QVERIFY(ReadAll(all.filePath("embedded/CompiledCode.bin")).startsWith("IFPS"));
+    QVERIFY(QFileInfo(all.filePath("embedded/WizardImage0.png")).size() > 0);
+    QCOMPARE(Leftovers(all.path()), QStringList {});
+
+    // Without the password the files of an encrypted installer stay shut,
+    // but what the headers hold is there.
+    const QString encrypted = SharedDir + "/6.6.1/encrypted-6.6.1.exe";
+    QTemporaryDir shut;
+    const ToolRun refused = RunInnounp({ "-x", "-m", "-d" + shut.path(), encrypted });
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY(QFileInfo::exists(shut.filePath("install_script.iss")));
+    QVERIFY(!QFileInfo::exists(shut.filePath("{app}")));
+    const ToolRun tested = RunInnounp({ "-t", "-m", encrypted });
+    QCOMPARE(tested.exitCode, 2);
+    QVERIFY(tested.lines.contains("checked: install_script.iss"));
+}
+
+// Installers older than the reader's range go to innoextract, which makes no
+// embedded files: one warning says so.
+void TestInnounpTool::embeddedFilesNeedTheNativeEngine()
+{
+    if (m_innoextract.isEmpty())
+        QSKIP("innoextract is not installed");
+    QTemporaryDir dir;
+    // It reads the real 5.5.7 installer in place of the one claiming 5.4.1.
+    const QString wrapper = dir.filePath("engine.sh");
+    QVERIFY(WriteAll(wrapper,
+        "#!/bin/sh\n"
+        "n=$#; i=0\n"
+        "for a do\n"
+        "  i=$((i+1)); [ $i = 1 ] && set --\n"
+        "  [ $i = $n ] && a='" + QFile::encodeName(DataDir + "/basic-5.5.9.exe") + "'\n"
+        "  set -- \"$@\" \"$a\"\n"
+        "done\n"
+        "exec '" + m_innoextract.toUtf8() + "' \"$@\"\n"));
+    QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const ToolRun run = RunInnounp({ "-v", "-m", "-z", m_older }, { { "INNOUNP_INNOEXTRACT", wrapper } });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    QCOMPARE(run.lines.filter("cannot produce embedded files").size(), 1);
+    QVERIFY(HasLine(run.lines, "<4>"));
+    QVERIFY(run.lines.filter(QRegularExpression("^<.>\\s*\\d+\\s+install_script\\.iss$")).isEmpty());
 }
 
 void TestInnounpTool::failures_data()
