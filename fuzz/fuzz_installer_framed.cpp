@@ -7,6 +7,8 @@
 // + decoded block 2; the rest is the file data area: setup-1, or when spanned
 // the data of the slices setup-1.bin and setup-2.bin (both get it).
 #include "Installer.h"
+#include "script/EmbeddedFiles.h"
+#include "script/InstallScript.h"
 #include "MemoryFile.h"
 #include "crypto/Hash.h"
 #include "crypto/SetupKeys.h"
@@ -209,6 +211,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         installer->extract(all, sink);
         if (sink.ended != int(locations))
             __builtin_trap(); // each location must get its end()
+        // What -m makes from the same forged headers: the embedded files
+        // (language files, the code summary) and the script. Neither throws.
+        const inno::EmbeddedFiles embedded
+            = inno::CollectEmbeddedFiles(installer->data(), installer->version(), installer->tailProblem());
+        inno::ScriptFacts facts;
+        facts.dataId = installer->dataId();
+        if (inno::WriteInstallScript(installer->data(), installer->version(), embedded, facts).empty())
+            __builtin_trap();
     } catch (const inno::FormatError &) {
     }
     return 0;
