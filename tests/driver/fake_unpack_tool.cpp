@@ -75,6 +75,43 @@ int main(int argc, char **argv)
         const char err[] = "this goes to standard error\n";
         if (::write(2, err, sizeof err - 1) < 0)
             Write("stderr: closed\n");
+    } else if (mode == "drip") {
+        // A line every FAKE_UNPACK_INTERVAL_MS (100), FAKE_UNPACK_LINES of them.
+        const char *count = std::getenv("FAKE_UNPACK_LINES");
+        const char *interval = std::getenv("FAKE_UNPACK_INTERVAL_MS");
+        const int lines = count ? std::atoi(count) : 30;
+        for (int i = 0; i < lines; ++i) {
+            Write("drip " + std::to_string(i) + "\n");
+            SleepMs(interval ? std::atol(interval) : 100);
+        }
+    } else if (mode == "record") {
+        // Who it is, what it got on its command line and on standard input;
+        // then it stays a while so others can look at it.
+        Write("self " + std::to_string(::getpid()) + "\n");
+        for (int i = 1; i < argc; ++i)
+            Write(std::string("arg ") + argv[i] + "\n");
+        std::string input;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(0, buffer, sizeof buffer)) > 0;)
+            input.append(buffer, size_t(n));
+        std::string shown;
+        for (const char c : input)
+            shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+        Write("stdin " + shown + "\n");
+        const char *sleep = std::getenv("FAKE_UNPACK_SLEEP_MS");
+        SleepMs(sleep ? std::atol(sleep) : 0);
+        Write("done\n");
+    } else if (mode == "hexargs") {
+        // The exact bytes of every argument, whatever their encoding.
+        static const char digits[] = "0123456789abcdef";
+        for (int i = 1; i < argc; ++i) {
+            std::string hex;
+            for (const char *p = argv[i]; *p; ++p) {
+                hex += digits[(unsigned char)*p >> 4];
+                hex += digits[(unsigned char)*p & 15];
+            }
+            Write(hex + "\n");
+        }
     } else if (mode == "sleep") {
         Write("started\n");
         SleepMs(std::atol(std::getenv("FAKE_UNPACK_SLEEP_MS")));

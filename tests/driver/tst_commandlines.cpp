@@ -46,6 +46,11 @@ private Q_SLOTS:
     void split();
     void quotedNamesSurviveSplitting_data();
     void quotedNamesSurviveSplitting();
+    void passwordOnStandardInput();
+    void toolAbilities_data();
+    void toolAbilities();
+    void missingEmbeddedFiles_data();
+    void missingEmbeddedFiles();
 };
 
 void TestCommandLines::actions_data()
@@ -95,6 +100,30 @@ void TestCommandLines::actions_data()
     QTest::newRow("empty password: -p alone") << A::Verify << in << false << "/opt/cv/innounp -b -t -h -p /data/setup.exe" << false;
     in.Password = QStringLiteral("a\"b");
     QTest::newRow("password with a quote") << A::List << in << false << "/opt/cv/innounp -b -v -h -p\"a\"\"b\" /data/setup.exe" << false;
+
+    // Our own tool from 2.1 on reads the password from standard input.
+    in = Linux();
+    in.Embedded = true;
+    in.Encrypted = true;
+    in.Password = QStringLiteral("two words");
+    in.PasswordOnInput = true;
+    QTest::newRow("innounp 2.1: list, password on standard input")
+        << A::List << in << true << "/opt/cv/innounp -b -v -h -m -f- -u -z /data/setup.exe" << false;
+    in.Embedded = false;
+    in.Filter = QStringLiteral("*.dll");
+    QTest::newRow("innounp 2.1: extract, password on standard input")
+        << A::Extract << in << false << "/opt/cv/innounp -b -x -f- -d/data/ /data/setup.exe *.dll" << true;
+
+    // The script and the files under embedded\ are made for -m only.
+    in = Linux();
+    in.Filter = QStringLiteral("install_script.iss");
+    QTest::newRow("script filter sends -m")
+        << A::Extract << in << false << "/opt/cv/innounp -b -x -m -d/data/ /data/setup.exe install_script.iss" << true;
+    in.Filter = QStringLiteral("*.txt; Embedded/License.txt");
+    QTest::newRow("an embedded file among others sends -m")
+        << A::Extract << in << false << "/opt/cv/innounp -b -x -m -d/data/ /data/setup.exe *.txt \" Embedded/License.txt\"" << true;
+    in.Filter = QStringLiteral("*.iss");
+    QTest::newRow("other masks do not") << A::Extract << in << false << "/opt/cv/innounp -b -x -d/data/ /data/setup.exe *.iss" << true;
 
     in = Linux();
     in.UnpProg = QStringLiteral("/opt/crate view/innounp");
@@ -220,6 +249,97 @@ void TestCommandLines::quotedNamesSurviveSplitting()
     QFETCH(QString, name);
     const QString line = QStringLiteral("tool -p") + QuoteIfBlank(name) + u' ' + QuoteIfBlank(name);
     QCOMPARE(SplitCommandLine(line), (QStringList{QStringLiteral("tool"), QStringLiteral("-p") + name, name}));
+}
+
+
+void TestCommandLines::passwordOnStandardInput()
+{
+    TActionInput in = Linux();
+    in.Encrypted = true;
+    in.Password = QString::fromUtf8("pässword with blanks ");
+    in.PasswordOnInput = true;
+    for (TUnpackAction action : {TUnpackAction::List, TUnpackAction::Verify, TUnpackAction::Extract}) {
+        const TToolRun run = BuildToolRun(action, in);
+        QCOMPARE(run.StandardInput, in.Password.toUtf8() + '\n');
+        QVERIFY(!ComposeCommandLine(run, true, in.ProgramDir, in.Rules).contains(QLatin1String("sword")));
+    }
+    // An empty password still answers the tool with an empty line.
+    in.Password.clear();
+    QCOMPARE(BuildToolRun(TUnpackAction::List, in).StandardInput, QByteArray("\n"));
+    // Without the box nothing is sent at all, and actions without a password never send one.
+    QVERIFY(BuildToolRun(TUnpackAction::SetupInfo, in).StandardInput.isEmpty());
+    in.Encrypted = false;
+    QVERIFY(BuildToolRun(TUnpackAction::List, in).StandardInput.isEmpty());
+}
+
+void TestCommandLines::toolAbilities_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("internalName");
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<bool>("onInput");
+    QTest::addColumn<bool>("lacksEmbedded");
+    QTest::newRow("ours, 2.1") << "/opt/cv/innounp" << "innounp" << 2 << 1 << true << false;
+    QTest::newRow("ours, 3.0") << "/opt/cv/innounp" << "InnoUnp" << 3 << 0 << true << false;
+    QTest::newRow("ours, 2.0") << "/opt/cv/innounp" << "innounp" << 2 << 0 << false << true;
+    QTest::newRow("ours, 1.70") << "/opt/cv/innounp" << "innounp" << 1 << 70 << false << true;
+    QTest::newRow("a Windows tool, 2.1") << "/opt/cv/innounp.exe" << "innounp" << 2 << 1 << false << false;
+    QTest::newRow("another tool") << "/opt/cv/unpack" << "unpack" << 9 << 9 << false << false;
+}
+
+void TestCommandLines::toolAbilities()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, internalName);
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(bool, onInput);
+    QFETCH(bool, lacksEmbedded);
+    const TToolAbilities abilities = ToolAbilities(path, internalName, major, minor);
+    QCOMPARE(abilities.PasswordOnInput, onInput);
+    QCOMPARE(abilities.LacksEmbedded, lacksEmbedded);
+}
+
+void TestCommandLines::missingEmbeddedFiles_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("lacks");
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("changed");
+
+    const QString note = QStringLiteral("<1>*** This unpack tool cannot produce embedded files such as install_script.iss.");
+    const QString warning = QStringLiteral("<4>The native engine cannot produce embedded files (...); carrying on without them.");
+    const QString nothing = QStringLiteral("<0>Summary: <2>0 extracted (of 0 selected)");
+    const QString some = QStringLiteral("<0>Summary: <2>3 extracted (of 3 selected)");
+    QTest::newRow("script only: the summary of nothing goes")
+        << "install_script.iss" << false << QStringList{"head", warning, nothing} << QStringList{"head", note} << true;
+    QTest::newRow("script among others: the summary stays")
+        << "*.txt;install_script.iss" << false << QStringList{"head", warning, "a.txt", some}
+        << QStringList{"head", note, "a.txt", some} << true;
+    QTest::newRow("old tool, silent") << "install_script.iss" << true << QStringList{"head", nothing}
+                                      << QStringList{"head", note} << true;
+    QTest::newRow("a tool that makes them") << "install_script.iss" << false << QStringList{"head", some}
+                                            << QStringList{"head", some} << false;
+    QTest::newRow("no embedded files asked for") << "*.txt" << false << QStringList{"head", warning, some}
+                                                 << QStringList{"head", warning, some} << false;
+}
+
+void TestCommandLines::missingEmbeddedFiles()
+{
+    QFETCH(QString, filter);
+    QFETCH(bool, lacks);
+    QFETCH(QStringList, output);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, changed);
+    TActionInput in = Linux();
+    in.Filter = filter;
+    in.LacksEmbedded = lacks;
+    const TToolRun run = BuildToolRun(TUnpackAction::Extract, in);
+    QStringList list = QStringList{"version entry", "", "header"} + output;
+    QCOMPARE(NoteMissingEmbedded(list, 3, run), changed);
+    QCOMPARE(list, QStringList({"version entry", "", "header"}) + expected);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLines)

@@ -10,17 +10,32 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "util/RawNames.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
 #include <csignal>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 const QString FakeTool = QStringLiteral(FAKE_UNPACK_TOOL);
+const QString FakeInnounp20 = QStringLiteral(FAKE_INNOUNP_20);
+const QString FakeInnounp21 = QStringLiteral(FAKE_INNOUNP_21);
+const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
 const QString Question = QStringLiteral("Timeout occured - continue anyway?");
 
 // Stands in for the window: records every service call.
 struct Window {
     QList<bool> refreshes;
+    // Entries in the list each time new output was handed over during the run.
+    QList<qsizetype> appended;
+    const QStringList *list = nullptr;
+    std::function<void()> onAppended;
     QStringList errors;
     QStringList questions;
     int cursorSet = 0;
@@ -32,6 +47,11 @@ struct Window {
     {
         TRunnerServices s;
         s.RefreshOutputPane = [this](bool toEnd) { refreshes.append(toEnd); };
+        s.OutputAppended = [this](bool) {
+            appended.append(list ? list->size() : -1);
+            if (onAppended)
+                onAppended();
+        };
         s.ErrorBox = [this](const QString &text) { errors.append(text); };
         s.Confirm = [this](const QString &text) {
             questions.append(text);
@@ -60,6 +80,7 @@ void Run(QStringList &list, Window &window, TUnpackAction action, const TActionI
     config.NewUnp = newUnp;
     config.ProgramDir = in.ProgramDir;
     config.WaitStepMs = stepMs;
+    window.list = &list;
     RunUnpackTool(list, BuildToolRun(action, in), config, window.Services());
 }
 
@@ -116,6 +137,15 @@ private Q_SLOTS:
     void waitAgainThenFinish();
     void stopWaitingEndsTheWholeGroup();
     void exceptionLeavesNothingBehind();
+    void linesArriveWhileTheToolRuns();
+    void questionStillAfterTenSeconds();
+    void passwordOffTheCommandLine_data();
+    void passwordOffTheCommandLine();
+    void toolAbilitiesFromVersionSection_data();
+    void toolAbilitiesFromVersionSection();
+    void setupNameNotUtf8ReachesToolByteExact();
+    void embeddedFilesTheToolCannotMake_data();
+    void embeddedFilesTheToolCannotMake();
 
 private:
     QTemporaryDir m_dir;
@@ -134,6 +164,8 @@ void TestRunner::cleanup()
     qunsetenv("FAKE_UNPACK_MODE");
     qunsetenv("FAKE_UNPACK_BYTES");
     qunsetenv("FAKE_UNPACK_SLEEP_MS");
+    qunsetenv("FAKE_UNPACK_LINES");
+    qunsetenv("FAKE_UNPACK_INTERVAL_MS");
 }
 
 void TestRunner::argumentsArriveUnchanged()
@@ -358,6 +390,198 @@ void TestRunner::exceptionLeavesNothingBehind()
     QCOMPARE(pids.size(), 2);
     for (qint64 pid : pids)
         QTRY_VERIFY_WITH_TIMEOUT(ProcessEnded(pid), 5000);
+}
+
+void TestRunner::linesArriveWhileTheToolRuns()
+{
+    // 30 lines, one every 100 ms: the pane is told of them while the tool
+    // still runs, not only at its end.
+    qputenv("FAKE_UNPACK_MODE", "drip");
+    qputenv("FAKE_UNPACK_LINES", "30");
+    QStringList list;
+    Window window;
+    QStringList seenAtFirst;
+    window.onAppended = [&] {
+        if (seenAtFirst.isEmpty())
+            seenAtFirst = list;
+    };
+    Run(list, window, TUnpackAction::Versions, Input(QString()));
+
+    QStringList expected;
+    for (int i = 0; i < 30; ++i)
+        expected << QStringLiteral("drip %1").arg(i);
+    expected << QString();
+    QCOMPARE(list, expected);
+    QVERIFY2(window.appended.size() >= 5, qPrintable(QString::number(window.appended.size())));
+    // The first hand-over came early, with a prefix of the output.
+    QVERIFY(!seenAtFirst.isEmpty());
+    QVERIFY(seenAtFirst.size() < 15);
+    QCOMPARE(seenAtFirst, expected.mid(0, seenAtFirst.size()));
+    for (qsizetype i = 1; i < window.appended.size(); ++i)
+        QVERIFY(window.appended.at(i) > window.appended.at(i - 1));
+    QVERIFY(window.questions.isEmpty());
+    // The refreshes before and after the tool are those of every run.
+    QCOMPARE(window.refreshes.size(), 3);
+}
+
+void TestRunner::questionStillAfterTenSeconds()
+{
+    // Output all along does not put the question off: it comes 10 s into
+    // the run, as before.
+    qputenv("FAKE_UNPACK_MODE", "drip");
+    qputenv("FAKE_UNPACK_LINES", "110");
+    QStringList list;
+    Window window;
+    QElapsedTimer clock;
+    qint64 askedAt = -1;
+    qsizetype entriesAtQuestion = 0;
+    window.answer = [&] {
+        askedAt = clock.elapsed();
+        entriesAtQuestion = list.size();
+        return true;
+    };
+    clock.start();
+    Run(list, window, TUnpackAction::Versions, Input(QString()), false, 10000);
+    QCOMPARE(window.questions, QStringList{Question});
+    QVERIFY2(askedAt >= 10000 && askedAt < 10800, qPrintable(QString::number(askedAt)));
+    QVERIFY(entriesAtQuestion > 50);
+    QVERIFY(!window.appended.isEmpty() && window.appended.first() < entriesAtQuestion);
+    QCOMPARE(list.size(), 111);
+    QCOMPARE(list.at(109), QStringLiteral("drip 109"));
+}
+
+void TestRunner::passwordOffTheCommandLine_data()
+{
+    QTest::addColumn<bool>("onInput");
+    QTest::newRow("innounp 2.1 and later: standard input") << true;
+    QTest::newRow("other tools: -p as ever") << false;
+}
+
+void TestRunner::passwordOffTheCommandLine()
+{
+    QFETCH(bool, onInput);
+    const QString password = QStringLiteral("s3cret pass");
+    qputenv("FAKE_UNPACK_MODE", "record");
+    qputenv("FAKE_UNPACK_SLEEP_MS", "600");
+    TActionInput in = Input(m_setup);
+    in.Encrypted = true;
+    in.Password = password;
+    in.PasswordOnInput = onInput;
+    QStringList list;
+    Window window;
+    // What any local user sees of the running tool.
+    QByteArray cmdline;
+    window.onAppended = [&] {
+        for (const QString &entry : list) {
+            if (cmdline.isEmpty() && entry.startsWith(QLatin1String("self "))) {
+                QFile file(QStringLiteral("/proc/%1/cmdline").arg(entry.mid(5)));
+                if (file.open(QIODevice::ReadOnly))
+                    cmdline = file.readAll();
+            }
+        }
+    };
+    Run(list, window, TUnpackAction::Verify, in);
+
+    QVERIFY2(!cmdline.isEmpty(), "the tool was not seen while it ran");
+    QCOMPARE(list.last(), QString());
+    QCOMPARE(list.at(list.size() - 2), QStringLiteral("done"));
+    const QStringList args = list.filter(QRegularExpression(QStringLiteral("^arg ")));
+    if (onInput) {
+        QCOMPARE(args, (QStringList{"arg -b", "arg -t", "arg -h", "arg -f-", "arg " + m_setup}));
+        QVERIFY(list.contains(QStringLiteral("stdin ") + password + QStringLiteral("\\n")));
+        QVERIFY(!cmdline.contains(password.toUtf8()));
+        QVERIFY(!cmdline.contains("s3cret"));
+        QVERIFY(cmdline.contains(QFile::encodeName(m_setup)));
+    } else {
+        QVERIFY(args.contains(QStringLiteral("arg -p") + password));
+        QVERIFY(list.contains(QStringLiteral("stdin ")));
+        // The check above would have seen it.
+        QVERIFY(cmdline.contains(password.toUtf8()));
+    }
+}
+
+void TestRunner::toolAbilitiesFromVersionSection_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("onInput");
+    QTest::addColumn<bool>("lacksEmbedded");
+    QTest::newRow("innounp 2.1 (stand-in)") << FakeInnounp21 << true << false;
+    QTest::newRow("innounp 2.0 (stand-in)") << FakeInnounp20 << false << true;
+    QTest::newRow("the real tool") << RealTool << true << false;
+    QTest::newRow("no version section") << FakeTool << false << false;
+    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("nothing")) << false << false;
+}
+
+void TestRunner::toolAbilitiesFromVersionSection()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, onInput);
+    QFETCH(bool, lacksEmbedded);
+    const TToolAbilities abilities = ReadToolAbilities(tool);
+    QCOMPARE(abilities.PasswordOnInput, onInput);
+    QCOMPARE(abilities.LacksEmbedded, lacksEmbedded);
+}
+
+void TestRunner::setupNameNotUtf8ReachesToolByteExact()
+{
+    const QByteArray bytes = QFile::encodeName(m_dir.path()) + "/setup \xff\xfe caf\xe9.exe";
+    QFile file;
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString name = NameFromBytes(bytes);
+    QVERIFY(HasRawBytes(name));
+    QCOMPARE(BytesOfName(name), bytes);
+
+    qputenv("FAKE_UNPACK_MODE", "hexargs");
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::SetupInfo, Input(name), true);
+    QVERIFY2(window.errors.isEmpty(), qPrintable(window.errors.join(u'\n')));
+    QCOMPARE(list, (QStringList{QString::fromLatin1(QByteArray("-h").toHex()), QString::fromLatin1(QByteArray("-u").toHex()),
+                                QString::fromLatin1(QByteArray("-z").toHex()), QString::fromLatin1(bytes.toHex()), QString()}));
+}
+
+void TestRunner::embeddedFilesTheToolCannotMake_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QByteArray>("output"); // \xHH escapes
+    QTest::addColumn<QStringList>("entries"); // after the header
+
+    const QString line = QStringLiteral("<1>*** This unpack tool cannot produce embedded files such as install_script.iss.");
+    const QByteArray heading = "<0>Extracting \"App\" to /out\n";
+    const QByteArray summary = "<0>Summary: <2>0 extracted, 0 skipped, 0 duplicates left out, 0 failed (of 0 selected)\n";
+    QTest::newRow("the tool says so")
+        << FakeTool << heading + "<4>The native engine cannot produce embedded files (license and info texts, "
+                                 "install_script.iss); carrying on without them.\n" + summary
+        << QStringList{"<0>Extracting \"App\" to /out", line, ""};
+    QTest::newRow("known from its version") << FakeInnounp20 << heading + summary
+                                            << QStringList{"<0>Extracting \"App\" to /out", line, ""};
+    QTest::newRow("a tool that makes them") << FakeInnounp21
+                                            << heading + "<0>Summary: <2>1 extracted (of 1 selected)\n"
+                                            << QStringList{"<0>Extracting \"App\" to /out",
+                                                           "<0>Summary: <2>1 extracted (of 1 selected)", ""};
+}
+
+void TestRunner::embeddedFilesTheToolCannotMake()
+{
+    QFETCH(QString, tool);
+    QFETCH(QByteArray, output);
+    QFETCH(QStringList, entries);
+    qputenv("FAKE_UNPACK_MODE", "raw");
+    qputenv("FAKE_UNPACK_BYTES", output);
+    TActionInput in = Input(m_setup);
+    in.UnpProg = tool;
+    const TToolAbilities abilities = ReadToolAbilities(tool);
+    in.PasswordOnInput = abilities.PasswordOnInput;
+    in.LacksEmbedded = abilities.LacksEmbedded;
+    in.Filter = QStringLiteral("install_script.iss");
+    in.Dir = QStringLiteral("/out");
+    QStringList list;
+    Window window;
+    Run(list, window, TUnpackAction::Extract, in);
+    // Empty entry and the two header lines first.
+    QCOMPARE(list.mid(3), entries);
 }
 
 QTEST_GUILESS_MAIN(TestRunner)
