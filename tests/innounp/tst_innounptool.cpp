@@ -3,6 +3,7 @@
 // run has no innoextract on its PATH: the installers from 5.4.2 on are read
 // by our own reader alone.
 #include "Installer.h"
+#include "script/EmbeddedFiles.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -1027,9 +1028,26 @@ void TestInnounpTool::everySharedInstaller()
     QVERIFY(!files.isEmpty());
 
     QTemporaryDir dir;
-    const ToolRun run = RunInnounp({ "-b", "-x", "-pSecret123", "-d" + dir.path(), setup });
+    const ToolRun run = RunInnounp({ "-b", "-x", "-m", "-pSecret123", "-d" + dir.path(), setup });
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
-    QCOMPARE(TreeDigest(dir.path()), ExpectedWithPaths(files, All));
+    const QStringList tree = TreeDigest(dir.path());
+    QCOMPARE(tree.filter(QRegularExpression("^\\{app\\}/")), ExpectedWithPaths(files, All));
+    // -m: the script and the embedded files as the reader makes them.
+    QStringList made { "install_script.iss" };
+    {
+        inno::OpenOptions options;
+        options.hasPassword = true;
+        options.password = "Secret123";
+        const auto installer = inno::Installer::open(QFile::encodeName(setup).toStdString(), options);
+        for (const inno::EmbeddedFile &file :
+            inno::CollectEmbeddedFiles(installer->data(), installer->version(), installer->tailProblem()).files) {
+            const QString path = QString::fromStdString(file.path).replace('\\', '/');
+            made.append(path);
+            QVERIFY2(ReadAll(dir.filePath(path)) == QByteArray::fromStdString(file.content), qPrintable(path));
+        }
+    }
+    QCOMPARE(tree.size(), ExpectedWithPaths(files, All).size() + made.size());
+    QVERIFY(ReadAll(dir.filePath("install_script.iss")).contains("[Setup]"));
 
     // Every copy of a duplicate name, numbered in the installer's order.
     QMap<QString, QStringList> copies;
