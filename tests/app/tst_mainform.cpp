@@ -6,6 +6,9 @@
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/SelectFromListDlg.h"
 #include "util/InitProg.h"
+#include "app/CommandLine.h"
+#include "settings/IniFileUtils.h"
+#include "util/RawNames.h"
 #include "util/StringUtils.h"
 
 #include <QAbstractItemView>
@@ -27,11 +30,14 @@
 #include <QtTest>
 
 #include <climits>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
 
 const QString FakeTool = QStringLiteral(FAKE_UNPACK_TOOL);
+const QString FakeInnounp21 = QStringLiteral(FAKE_INNOUNP_21);
 const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
 const QString ToolData = QStringLiteral(INNOUNP_TEST_DATA);
 const QString VersionFixtures = QStringLiteral(CRATEVIEW_VERSION_FIXTURES);
@@ -166,7 +172,16 @@ private Q_SLOTS:
     void hiddenMarkersJoinWords_data();
     void hiddenMarkersJoinWords();
     void copyOutputToClipboard();
+    void paneKeys();
     void realToolListsAndExtracts();
+    void installScriptEndToEnd();
+    void windowAliveDuringRun();
+    void passwordToInnounp21();
+    void settingsReadOnceWrittenOnce();
+    void damagedSettingsKeptAside_data();
+    void damagedSettingsKeptAside();
+    void setupNameNotUtf8();
+    void helpOnTheTerminal();
 
 private:
     enum class Expect { FileDialog, SetupInfo };
@@ -1093,6 +1108,240 @@ void TestMainForm::realToolListsAndExtracts()
     QCOMPARE(got, want);
     // The output ends scrolled to its last entries.
     QCOMPARE(m_form->sbVert->value(), m_form->sbVert->maximum());
+}
+
+void TestMainForm::paneKeys()
+{
+    QVERIFY(Start({}, Expect::FileDialog));
+    Fill({}, false);
+    SetPaneHeight(180);
+    QStringList entries;
+    for (int i = 0; i < 100; ++i)
+        entries << QStringLiteral("entry %1").arg(i);
+    Fill(entries, false);
+    QCOMPARE(m_form->paShowText->VisibleLines, 11);
+    QCOMPARE(m_form->sbVert->maximum(), 89);
+
+    // A click into the text gives the pane the keys.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTest::mouseClick(m_form->pbShowText, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(QApplication::focusWidget(), m_form->paShowText);
+    struct Step {
+        Qt::Key key;
+        int position;
+    };
+    const Step steps[] = {{Qt::Key_Up, 0},         {Qt::Key_Down, 1},     {Qt::Key_Down, 2},
+                          {Qt::Key_PageDown, 13},  {Qt::Key_PageUp, 2},   {Qt::Key_PageUp, 0},
+                          {Qt::Key_End, 89},       {Qt::Key_Down, 89},    {Qt::Key_PageDown, 89},
+                          {Qt::Key_Up, 88},        {Qt::Key_Home, 0}};
+    for (const Step &step : steps) {
+        QTest::keyClick(m_form->paShowText, step.key);
+        QCOMPARE(m_form->sbVert->value(), step.position);
+    }
+    // The rows follow: a page down from the top shows entry 11 first.
+    QStringList marked = entries;
+    marked[11] = QStringLiteral("<1>entry 11");
+    marked[12] = QStringLiteral("<0>entry 12");
+    Fill(marked, false);
+    QTest::keyClick(m_form->paShowText, Qt::Key_PageDown);
+    QCOMPARE(m_form->sbVert->value(), 11);
+    QVERIFY(RowInks(GrabPane(), 0).value(Ink::Red).present());
+    QVERIFY(!RowInks(GrabPane(), 1).value(Ink::Red).present());
+    // The keys do nothing while all entries fit.
+    Fill(entries.mid(0, 5), false);
+    QTest::keyClick(m_form->paShowText, Qt::Key_End);
+    QCOMPARE(m_form->sbVert->value(), 0);
+}
+
+void TestMainForm::installScriptEndToEnd()
+{
+    // The script filter extracts the script alone, or says in one line that
+    // the tool cannot make it; never a summary of nothing.
+    const QString setup = m_setupDir + QStringLiteral("basic setup.exe");
+    QVERIFY(QFile::copy(ToolData + QStringLiteral("/basic-5.5.9.exe"), setup));
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + RealTool + CrLf);
+    QVERIFY(Start({setup}, Expect::SetupInfo));
+    const QString out = m_root->path() + QStringLiteral("/script");
+    Click(m_form->bbExtract);
+    m_form->cbDir->setEditText(out);
+    Click(m_form->bbScript);
+    Click(m_form->bbStart);
+
+    const QStringList files = QDir(out).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    const QString shown = m_form->ConsoleText.join(u'\n');
+    if (files.isEmpty()) {
+        const QStringList notes = m_form->ConsoleText.filter(QStringLiteral("cannot produce embedded files"));
+        QCOMPARE(notes, QStringList{QStringLiteral(
+                            "<1>*** This unpack tool cannot produce embedded files such as install_script.iss.")});
+        QVERIFY2(!shown.contains(QLatin1String("Summary:")), qPrintable(shown));
+    } else {
+        QCOMPARE(files, QStringList{QStringLiteral("install_script.iss")});
+        QVERIFY(QFileInfo(out + QStringLiteral("/install_script.iss")).size() > 0);
+        QVERIFY(!shown.contains(QLatin1String("cannot produce embedded files")));
+    }
+}
+
+void TestMainForm::windowAliveDuringRun()
+{
+    QVERIFY(Start({}, Expect::FileDialog));
+    Fill({}, false);
+    SetPaneHeight(180);
+    qputenv("FAKE_UNPACK_MODE", "drip");
+    qputenv("FAKE_UNPACK_LINES", "25");
+    QVERIFY(CopyExecutable(FakeTool, m_progDir + QStringLiteral("innounp")));
+
+    qsizetype linesMidway = -1;
+    int scrollRangeMidway = -1;
+    bool visibleAfterClose = false;
+    QTimer::singleShot(1700, m_form.get(), [&] {
+        linesMidway = m_form->ConsoleText.size();
+        // More lines than rows: the pane was refreshed with them already.
+        scrollRangeMidway = m_form->sbVert->isVisible() ? m_form->sbVert->maximum() : 0;
+        // Dropped while the tool runs: no second run, no closing under it.
+        Click(m_form->bbVersion);
+        QTest::keyClick(m_form->cbFile, Qt::Key_A);
+        m_form->close();
+        visibleAfterClose = m_form->isVisible();
+    });
+    Click(m_form->bbVersion);
+    qunsetenv("FAKE_UNPACK_MODE");
+    qunsetenv("FAKE_UNPACK_LINES");
+
+    QVERIFY2(linesMidway > 12 && linesMidway < 25, qPrintable(QString::number(linesMidway)));
+    QVERIFY2(scrollRangeMidway > 0, qPrintable(QString::number(scrollRangeMidway)));
+    QVERIFY(visibleAfterClose);
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_form->cbFile->currentText(), QString());
+    QStringList expected;
+    for (int i = 0; i < 25; ++i)
+        expected << QStringLiteral("drip %1").arg(i);
+    expected << QString();
+    QCOMPARE(m_form->ConsoleText, expected);
+    // Input works again afterwards.
+    qputenv("FAKE_UNPACK_MODE", "args");
+    Click(m_form->bbVersion);
+    QCOMPARE(Received(), QStringList{"-i"});
+}
+
+void TestMainForm::passwordToInnounp21()
+{
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + FakeInnounp21 + CrLf);
+    QVERIFY(Start({QStringLiteral("/w:my secret"), m_setup}, Expect::SetupInfo));
+    QVERIFY(m_form->UnpAbilities.PasswordOnInput);
+    qputenv("FAKE_UNPACK_MODE", "record");
+    Click(m_form->bbList);
+    qunsetenv("FAKE_UNPACK_MODE");
+    const QStringList args = m_form->ConsoleText.filter(QRegularExpression(QStringLiteral("^arg ")));
+    QCOMPARE(args, (QStringList{"arg -b", "arg -v", "arg -h", "arg -f-", "arg -u", "arg -z", "arg " + m_setup}));
+    QVERIFY(m_form->ConsoleText.contains(QStringLiteral("stdin my secret\\n")));
+}
+
+void TestMainForm::settingsReadOnceWrittenOnce()
+{
+    SeedSettings(QStringLiteral("[Config]\r\nLeft=120\r\nTop=80\r\n\r\n"
+                                "[Files]\r\nName0=%SETUP%\r\n\r\n[Directories]\r\nName0=/out\r\n\r\n"
+                                "[Filter]\r\nHistory0=*.txt\r\n\r\n"));
+    QStringList accesses;
+    SetIniFileObserver([&](TIniFileAccess access, const QString &name) {
+        if (name == m_iniName)
+            accesses << (access == TIniFileAccess::Read ? QStringLiteral("read") : QStringLiteral("write"));
+    });
+    const auto stop = qScopeGuard([] { SetIniFileObserver(nullptr); });
+    QVERIFY(Start({}, Expect::SetupInfo));
+    QCOMPARE(accesses, QStringList{"read"});
+    QCOMPARE(m_form->cbFile->Items(), QStringList{m_setup});
+    QCOMPARE(m_form->cbDir->Items(), QStringList{"/out"});
+    QCOMPARE(m_form->cbFilter->Items(), QStringList{"*.txt"});
+    m_form->close();
+    QCOMPARE(accesses, (QStringList{"read", "write"}));
+    QCOMPARE(ReadBytes(m_iniName),
+             Utf16File(Placeholders(QStringLiteral(
+                 "[Config]\r\nLeft=120\r\nTop=80\r\nWidth=671\r\nHeight=461\r\nUnpacker=%PROGDIR%innounp\r\n\r\n"
+                 "[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n"
+                 "[Filter]\r\nHistory0=*.txt\r\n\r\n"
+                 "[Files]\r\nName0=%SETUP%\r\n\r\n"
+                 "[Directories]\r\nName0=/out\r\n\r\n"))));
+}
+
+void TestMainForm::damagedSettingsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-16 cut in the middle of a character") << QByteArray("\xFF\xFE[\0C\0o\0n\0f\0i\0g\0]", 17);
+    QTest::newRow("UTF-8 that is not") << QByteArray("\xEF\xBB\xBF[Config]\r\nUnpacker=\xC3\x28\r\n");
+    QTest::newRow("binary") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16);
+    QTest::newRow("no section at all") << QByteArray("{\"Config\": {\"Left\": 10}}\n");
+}
+
+void TestMainForm::damagedSettingsKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(WriteBytes(m_iniName, bytes));
+    QString error;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        error = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
+        d->accept();
+    });
+    MsgDialogs::setNextAnswer(QDialog::Rejected); // the file dialog that follows
+    m_form = std::make_unique<TMainForm>(QStringList());
+    m_form->show();
+    QVERIFY(QTest::qWaitFor([] { return MsgDialogs::pendingAnswers() == 0; }, 10000));
+
+    const QString backup = m_iniName + QStringLiteral(".bak");
+    QCOMPARE(ReadBytes(backup), bytes);
+    QCOMPARE(error, QStringLiteral("The settings file \"%1\" could not be read. It was kept as \"%2\"; "
+                                   "Crateview starts with its default settings.")
+                        .arg(m_iniName, backup));
+    QCOMPARE(m_form->size(), QSize(671, 461));
+    m_form->close();
+    // A fresh file beside the kept one.
+    QVERIFY(ReadBytes(m_iniName).startsWith(Utf16File(QStringLiteral("[Unicode]\r\nEncoding=UTF-16LE\r\n"))));
+    QCOMPARE(ReadBytes(backup), bytes);
+}
+
+void TestMainForm::setupNameNotUtf8()
+{
+    const QByteArray bytes = QFile::encodeName(m_setupDir) + "caf\xe9 \xff.exe";
+    const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    // What main() makes of the program's arguments.
+    const QString name = NameFromBytes(bytes);
+    qputenv("FAKE_UNPACK_MODE", "hexargs");
+    QVERIFY(Start({name}, Expect::SetupInfo));
+    qunsetenv("FAKE_UNPACK_MODE");
+    QCOMPARE(m_form->ConsoleText, (QStringList{QString::fromLatin1(QByteArray("-h").toHex()),
+                                               QString::fromLatin1(bytes.toHex()), QString()}));
+    const QString shown = m_setupDir + QStringLiteral("caf\uFFFD \uFFFD.exe");
+    QCOMPARE(m_form->cbFile->currentText(), shown);
+    QCOMPARE(m_form->cbFile->ExactText(), name);
+    // Kept byte-exact in the history too.
+    m_form->close();
+    m_form.reset();
+    qputenv("FAKE_UNPACK_MODE", "hexargs");
+    QVERIFY(Start({}, Expect::SetupInfo));
+    qunsetenv("FAKE_UNPACK_MODE");
+    QCOMPARE(m_form->cbFile->currentText(), shown);
+    QCOMPARE(m_form->ConsoleText.at(1), QString::fromLatin1(bytes.toHex()));
+}
+
+void TestMainForm::helpOnTheTerminal()
+{
+    // On a terminal, without any display, and done.
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(CRATEVIEW_PROGRAM), {QStringLiteral("--help")});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QString expected = CommandLineHelpText();
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), expected + u'\n');
+    QVERIFY(expected.startsWith(QLatin1String("Command line options: ")));
 }
 
 QTEST_MAIN(TestMainForm)
