@@ -10,6 +10,8 @@ private Q_SLOTS:
     void refresh();
     void resizeKeepsPositionWithinRange();
     void wheel();
+    void keys_data();
+    void keys();
 };
 
 void TestOutputPaneModel::lineHeight()
@@ -108,6 +110,42 @@ void TestOutputPaneModel::wheel()
     QCOMPARE(m.vert.position, last - 1);
     QVERIFY(m.wheel(0));
     QCOMPARE(m.vert.position, last - 1);
+}
+
+void TestOutputPaneModel::keys_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<int>("to");
+    // 12 rows fit (pane 196 high, no horizontal bar): 100 entries scroll 0..88.
+    using K = TPaneKey;
+    QTest::newRow("line down") << 100 << 5 << int(K::LineDown) << true << 6;
+    QTest::newRow("line up at the top") << 100 << 0 << int(K::LineUp) << true << 0;
+    QTest::newRow("line down at the end") << 100 << 88 << int(K::LineDown) << true << 88;
+    QTest::newRow("page down") << 100 << 5 << int(K::PageDown) << true << 17;
+    QTest::newRow("page down near the end") << 100 << 80 << int(K::PageDown) << true << 88;
+    QTest::newRow("page up near the top") << 100 << 7 << int(K::PageUp) << true << 0;
+    QTest::newRow("home") << 100 << 40 << int(K::Home) << true << 0;
+    QTest::newRow("end") << 100 << 40 << int(K::End) << true << 88;
+    QTest::newRow("all entries fit") << 5 << 0 << int(K::End) << false << 0;
+}
+
+void TestOutputPaneModel::keys()
+{
+    QFETCH(int, entries);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(bool, handled);
+    QFETCH(int, to);
+    OutputPaneModel m;
+    m.areaWidth = 316;
+    m.areaHeight = 196;
+    m.refresh(entries, 10, false);
+    m.vert.position = from;
+    QCOMPARE(m.key(TPaneKey(key)), handled);
+    QCOMPARE(m.vert.position, to);
 }
 
 QTEST_APPLESS_MAIN(TestOutputPaneModel)

@@ -506,22 +506,25 @@ void TestIniFileUtils::damagedInput_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("sections");
     QTest::addColumn<QString>("value"); // of [S] k
+    QTest::addColumn<bool>("damaged");  // no settings file as written
 
-    QTest::newRow("empty file") << QByteArray() << QStringList() << "";
-    QTest::newRow("BOM only") << QByteArray("\xFF\xFE") << QStringList() << "";
+    QTest::newRow("empty file") << QByteArray() << QStringList() << "" << false;
+    QTest::newRow("BOM only") << QByteArray("\xFF\xFE") << QStringList() << "" << false;
     QTest::newRow("odd byte count") << QByteArray("\xFF\xFE[\0S\0]\0\n\0k\0=\0v\0w", 17) << QStringList{"S"}
-                                    << "v\uFFFD";
-    QTest::newRow("truncated mid-line") << Utf16LE("[S]\r\nk=abc\r\n[T").chopped(1) << QStringList{"S"} << "abc";
+                                    << "v\uFFFD" << true;
+    QTest::newRow("truncated mid-line") << Utf16LE("[S]\r\nk=abc\r\n[T").chopped(1) << QStringList{"S"} << "abc" << true;
     QTest::newRow("lone surrogates") << QByteArray("\xFF\xFE[\0S\0]\0\n\0k\0=\0\x00\xD8x\0\x00\xDC", 20)
-                                     << QStringList{"S"} << QStringView(u"\xD800x\xDC00").toString();
+                                     << QStringList{"S"} << QStringView(u"\xD800x\xDC00").toString() << false;
     QTest::newRow("invalid UTF-8") << QByteArray("\xEF\xBB\xBF[S]\nk=\xC3(\xFF\n") << QStringList{"S"}
-                                   << QStringView(u"\uFFFD(\uFFFD").toString();
+                                   << QStringView(u"\uFFFD(\uFFFD").toString() << true;
     QTest::newRow("NUL bytes in ANSI") << QByteArray("[S]\nk=a\0b\n[\0]\n", 14) << QStringList{"S", ""}
-                                       << QStringView(u"a\0b", 3).toString();
+                                       << QStringView(u"a\0b", 3).toString() << true;
     QByteArray garbage;
     for (int i = 0; i < 4096; ++i)
         garbage += char((i * 7919 + 13) % 251);
-    QTest::newRow("binary garbage") << garbage << QStringList() << "";
+    QTest::newRow("binary garbage") << garbage << QStringList() << "" << true;
+    QTest::newRow("text without sections") << QByteArray("key=value\nmore text\n") << QStringList() << "" << true;
+    QTest::newRow("comments only") << QByteArray("; nothing yet\n\n") << QStringList() << "" << false;
 }
 
 void TestIniFileUtils::damagedInput()
@@ -529,9 +532,11 @@ void TestIniFileUtils::damagedInput()
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, sections);
     QFETCH(QString, value);
+    QFETCH(bool, damaged);
     const QString name = Path("bad.ini");
     WriteBytes(name, bytes);
     TMemIniFile ini(name);
+    QCOMPARE(ini.Damaged(), damaged);
     if (QTest::currentDataTag() != QLatin1String("binary garbage"))
         QCOMPARE(ini.ReadSections(), sections);
     QCOMPARE(ini.ReadString("S", "k", ""), value);
