@@ -41,7 +41,13 @@ build=${CRATEVIEW_BUILD_DIR:-build}
 exec 9>"${TMPDIR:-/tmp}/crateview-build.lock"
 flock 9
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2
+if [ "$mode" = test ]; then
+  cmake --build "$build" -j2
+else
+  # What the window needs, no tests or benchmarks: the program, the tool
+  # beside it and the message catalogs.
+  cmake --build "$build" -j2 --target crateview innounp crateview_catalogs
+fi
 flock -u 9
 
 if [ "$mode" = test ]; then
