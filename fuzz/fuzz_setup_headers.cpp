@@ -1,7 +1,9 @@
 // Decoded setup-0 blocks of any known layout must be read or refused with a
 // FormatError: no other exception, no memory error, no undefined behaviour.
+// The languages read are rendered as messages files, under the same rule.
 // Input: byte 0 picks the layout, byte 1 bit 0 asks for the ANSI build where
 // one exists; the rest is the decoded block.
+#include "script/LanguageFile.h"
 #include "setup/SetupData.h"
 #include "util/Error.h"
 #include "version/DataVersion.h"
@@ -63,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     });
     if (block1Read)
         Guarded([&] { inno::SkipBlock1Tail(block, version, setup); });
+    // Every language read, also from a block 1 that failed further on.
+    for (const inno::LanguageEntry &language : setup.languages)
+        Guarded([&] { inno::RenderLanguageFile(language, version); });
 
     // Once with the count block 1 gave (whatever it got to), once with the
     // count that fills these bytes, so the location records are reached too.
