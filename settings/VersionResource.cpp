@@ -1,5 +1,7 @@
 #include "settings/VersionResource.h"
 
+#include "util/RawNames.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -321,8 +323,8 @@ bool ReadElfVersion(TByteSource &src, QByteArrayView ident, TVersionResource &re
 
 class FileByteSource : public TByteSource {
 public:
-    explicit FileByteSource(const QString &name) : m_file(name) {}
-    bool Open() { return m_file.open(QIODevice::ReadOnly); }
+    explicit FileByteSource(const QString &name) : m_name(name) {}
+    bool Open() { return OpenFileForReading(m_file, m_name); }
     qint64 Size() const override { return m_file.size(); }
 
 protected:
@@ -335,6 +337,7 @@ protected:
     }
 
 private:
+    QString m_name;
     QFile m_file;
 };
 

@@ -1,6 +1,10 @@
 #include "util/RawNames.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -118,4 +122,19 @@ bool IsExistingFileName(const QString &name)
         return QFileInfo(name).isFile();
     struct stat st {};
     return ::stat(BytesOfName(name).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool OpenFileForReading(QFile &file, const QString &name)
+{
+    if (!HasRawBytes(name)) {
+        file.setFileName(name);
+        return file.open(QIODevice::ReadOnly);
+    }
+    const int fd = ::open(BytesOfName(name).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
 }

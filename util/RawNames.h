@@ -16,3 +16,7 @@ QString ShownName(const QString &name);
 // Whether the name is an existing file (a link counts by its target), tried
 // by its exact bytes.
 bool IsExistingFileName(const QString &name);
+
+class QFile;
+// Opens `file` for reading by the name's exact bytes.
+bool OpenFileForReading(QFile &file, const QString &name);

@@ -525,9 +525,12 @@ void TestRunner::toolAbilitiesFromVersionSection()
 void TestRunner::setupNameNotUtf8ReachesToolByteExact()
 {
     const QByteArray bytes = QFile::encodeName(m_dir.path()) + "/setup \xff\xfe caf\xe9.exe";
-    QFile file;
+    // A program with a version resource where there is one, so its entries show too.
+    QFile fixture(QStringLiteral(CRATEVIEW_VERSION_FIXTURES "/full64.exe"));
+    const QByteArray content = fixture.open(QIODevice::ReadOnly) ? fixture.readAll() : QByteArray("MZ");
     const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
     ::close(fd);
     const QString name = NameFromBytes(bytes);
     QVERIFY(HasRawBytes(name));
@@ -538,6 +541,10 @@ void TestRunner::setupNameNotUtf8ReachesToolByteExact()
     Window window;
     Run(list, window, TUnpackAction::SetupInfo, Input(name), true);
     QVERIFY2(window.errors.isEmpty(), qPrintable(window.errors.join(u'\n')));
+    if (content != "MZ") {
+        QCOMPARE(list.first(), FormatInfoLine(QStringLiteral("Name: "), QString::fromUtf8("Grüße tool")));
+        list = list.mid(5);
+    }
     QCOMPARE(list, (QStringList{QString::fromLatin1(QByteArray("-h").toHex()), QString::fromLatin1(QByteArray("-u").toHex()),
                                 QString::fromLatin1(QByteArray("-z").toHex()), QString::fromLatin1(bytes.toHex()), QString()}));
 }
