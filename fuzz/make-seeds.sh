@@ -2,7 +2,8 @@
 # Seeds for the format reader's fuzz targets, made from the fixture installers
 # and the decoded setup-0 blocks kept for the tests:
 #   fuzz/make-seeds.sh OUTDIR [FIXTURES_DIR]
-# OUTDIR gets setup_headers/, installer/, installer_framed/ and chunk/.
+# OUTDIR gets setup_headers/, installer/, installer_framed/, chunk/ and
+# compiled_code/.
 # Installers are rebuilt compact (offset table, the small chunks, setup-0 with
 # the wizard images cut out, offsets and CRCs rewritten) so the fuzzer mutates
 # what matters.
@@ -113,6 +114,12 @@ for path in sorted(glob.glob(os.path.join(repo, 'tests/innosetup/data/setup0/*.z
     n2, = struct.unpack_from('<I', contents, 68 + n1)
     block2 = contents[72 + n1:72 + n1 + n2]
     name = os.path.basename(path)[:-2]
+    # The compiled [Code]: an AnsiString whose bytes start with "IFPS".
+    code = block1.find(b'IFPS')
+    if code >= 4:
+        length, = struct.unpack_from('<i', block1, code - 4)
+        if 0 < length <= len(block1) - code:
+            write('compiled_code', name, block1[code:code + length])
     block1 = cut_images(block1, v)
     if len(block1) <= MAX_BLOCK:
         write('setup_headers', name + '.block1', selector(v, unicode) + block1)
@@ -408,7 +415,7 @@ made = {
 for name, chunk in made.items():
     write('chunk', 'made-' + name, struct.pack('<I', len(text)) + chunk)
 
-for folder in ('setup_headers', 'installer', 'installer_framed', 'chunk'):
+for folder in ('setup_headers', 'installer', 'installer_framed', 'chunk', 'compiled_code'):
     files = glob.glob(os.path.join(out, folder, '*'))
     print('%s: %d seeds, %d bytes' % (folder, len(files), sum(os.path.getsize(f) for f in files)))
 PY

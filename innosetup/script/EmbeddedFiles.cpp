@@ -1,15 +1,7 @@
 #include "script/EmbeddedFiles.h"
 
-#if __has_include("code/CompiledCode.h")
 #include "code/CompiledCode.h"
-#else
-namespace inno { inline std::string DescribeCompiledCode(std::string_view) { return "TODO"; } }
-#endif
-#if __has_include("script/LanguageFile.h")
 #include "script/LanguageFile.h"
-#else
-namespace inno { inline std::string RenderLanguageFile(const LanguageEntry &, const DataVersion &) { return "TODO"; } }
-#endif
 #include "util/Error.h"
 
 namespace inno {
