@@ -55,9 +55,12 @@ TToolAbilities ToolAbilities(const QString &toolPath, const QString &internalNam
     const bool windowsProgram = toolPath.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive);
     if (windowsProgram || internalName.compare(QLatin1String("innounp"), Qt::CaseInsensitive) != 0)
         return abilities;
-    const bool current = major > 2 || (major == 2 && minor >= 1);
-    abilities.PasswordOnInput = current;
-    abilities.LacksEmbedded = !current;
+    // 2.1 reads the password from standard input; 2.2 makes the embedded files.
+    const auto atLeast = [&](int wantMajor, int wantMinor) {
+        return major > wantMajor || (major == wantMajor && minor >= wantMinor);
+    };
+    abilities.PasswordOnInput = atLeast(2, 1);
+    abilities.LacksEmbedded = !atLeast(2, 2);
     return abilities;
 }
 

@@ -46,8 +46,9 @@ struct TToolRun {
     bool LacksEmbedded = false;
 };
 
-// What our own Linux tool (its version section names it "innounp") takes
-// from version 2.1 on: the password on standard input, and embedded files.
+// What our own Linux tool (its version section names it "innounp") can do:
+// from version 2.1 on the password on standard input, from 2.2 on embedded
+// files.
 // A Windows program or another tool keeps the common options.
 struct TToolAbilities {
     bool PasswordOnInput = false;

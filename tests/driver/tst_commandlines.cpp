@@ -280,7 +280,8 @@ void TestCommandLines::toolAbilities_data()
     QTest::addColumn<int>("minor");
     QTest::addColumn<bool>("onInput");
     QTest::addColumn<bool>("lacksEmbedded");
-    QTest::newRow("ours, 2.1") << "/opt/cv/innounp" << "innounp" << 2 << 1 << true << false;
+    QTest::newRow("ours, 2.2") << "/opt/cv/innounp" << "innounp" << 2 << 2 << true << false;
+    QTest::newRow("ours, 2.1") << "/opt/cv/innounp" << "innounp" << 2 << 1 << true << true;
     QTest::newRow("ours, 3.0") << "/opt/cv/innounp" << "InnoUnp" << 3 << 0 << true << false;
     QTest::newRow("ours, 2.0") << "/opt/cv/innounp" << "innounp" << 2 << 0 << false << true;
     QTest::newRow("ours, 1.70") << "/opt/cv/innounp" << "innounp" << 1 << 70 << false << true;

@@ -26,6 +26,7 @@ namespace {
 const QString FakeTool = QStringLiteral(FAKE_UNPACK_TOOL);
 const QString FakeInnounp20 = QStringLiteral(FAKE_INNOUNP_20);
 const QString FakeInnounp21 = QStringLiteral(FAKE_INNOUNP_21);
+const QString FakeInnounp22 = QStringLiteral(FAKE_INNOUNP_22);
 const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
 const QString Question = QStringLiteral("Timeout occured - continue anyway?");
 
@@ -505,7 +506,8 @@ void TestRunner::toolAbilitiesFromVersionSection_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<bool>("onInput");
     QTest::addColumn<bool>("lacksEmbedded");
-    QTest::newRow("innounp 2.1 (stand-in)") << FakeInnounp21 << true << false;
+    QTest::newRow("innounp 2.2 (stand-in)") << FakeInnounp22 << true << false;
+    QTest::newRow("innounp 2.1 (stand-in)") << FakeInnounp21 << true << true;
     QTest::newRow("innounp 2.0 (stand-in)") << FakeInnounp20 << false << true;
     QTest::newRow("the real tool") << RealTool << true << false;
     QTest::newRow("no version section") << FakeTool << false << false;
@@ -564,7 +566,9 @@ void TestRunner::embeddedFilesTheToolCannotMake_data()
         << QStringList{"<0>Extracting \"App\" to /out", line, ""};
     QTest::newRow("known from its version") << FakeInnounp20 << heading + summary
                                             << QStringList{"<0>Extracting \"App\" to /out", line, ""};
-    QTest::newRow("a tool that makes them") << FakeInnounp21
+    QTest::newRow("2.1 reads the password from its input, makes no embedded files")
+        << FakeInnounp21 << heading + summary << QStringList{"<0>Extracting \"App\" to /out", line, ""};
+    QTest::newRow("a tool that makes them") << FakeInnounp22
                                             << heading + "<0>Summary: <2>1 extracted (of 1 selected)\n"
                                             << QStringList{"<0>Extracting \"App\" to /out",
                                                            "<0>Summary: <2>1 extracted (of 1 selected)", ""};
