@@ -1,6 +1,7 @@
 #include "placement/SafeDestination.h"
 
 #include "engines/LocalPath.h"
+#include "util/FdGuard.h"
 #include "util/FileCopy.h"
 
 #include <QDir>
@@ -17,22 +18,6 @@
 namespace {
 
 QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-class FdGuard {
-public:
-    explicit FdGuard(int fd = -1) : m_fd(fd) { }
-    ~FdGuard()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FdGuard(const FdGuard &) = delete;
-    FdGuard &operator=(const FdGuard &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 QByteArray Bytes(const QString &path) { return LocalBytesFromPath(path); }
 

@@ -1,6 +1,7 @@
 #include "tool/CommandLine.h"
 
 #include "engines/LocalPath.h"
+#include "util/FdGuard.h"
 
 #include <QFile>
 
@@ -38,17 +39,17 @@ QStringList Utf8Lines(const QByteArray &bytes)
 bool ReadUtf8Lines(const QString &fileName, QStringList *lines, QString *error)
 {
     // Opened by its exact bytes: the name need not be UTF-8.
-    const int fd = ::open(LocalBytesFromPath(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    FdGuard fd(::open(LocalBytesFromPath(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
         *error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         *error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString());
         return false;
     }
+    fd.release(); // the file closes it now
     *lines = Utf8Lines(file.readAll());
     return true;
 }

@@ -6,6 +6,7 @@
 #include "placement/Placement.h"
 #include "placement/SafeDestination.h"
 #include "tool/FileMasks.h"
+#include "util/FdGuard.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,22 +19,6 @@
 #endif
 
 namespace {
-
-class FdGuard {
-public:
-    explicit FdGuard(int fd) : m_fd(fd) { }
-    ~FdGuard()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FdGuard(const FdGuard &) = delete;
-    FdGuard &operator=(const FdGuard &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 bool Stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
 
