@@ -12,7 +12,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFrame>
@@ -83,63 +82,6 @@ bool IsFileSystemRoot(const QString &path)
 }
 
 } // namespace
-
-// ---- Deletion -------------------------------------------------------------
-
-void DeleteTree(const QString &base, const QString &sub, bool deleteBase, TDeleteCounters &counters)
-{
-    const QString cleanBase = WithoutTrailingDelimiter(base);
-    const QString D = sub.isEmpty() ? cleanBase : DirWithDelimiter(cleanBase) + sub;
-    const QFileInfo info(D);
-    if (sub.isEmpty() && info.isSymLink()) {
-        // A link chosen for deletion: the link goes, its target stays.
-        if (deleteBase) {
-            if (QFile::remove(D))
-                ++counters.files;
-            else
-                ++counters.failures;
-        }
-        return;
-    }
-    if (!info.isDir())
-        return;
-    if (sub.isEmpty() && IsFileSystemRoot(D)) {
-        ++counters.failures;
-        return;
-    }
-    // Like clearing a folder's read-only attribute: its entries can only go
-    // when the folder itself is writable.
-    const QFile::Permissions perms = QFile::permissions(D);
-    if (!(perms & QFile::WriteOwner) || !(perms & QFile::ExeOwner))
-        QFile::setPermissions(D, perms | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOwner);
-
-    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-    const QFileInfoList entries = QDir(D).entryInfoList(all, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink() && IsRealDirName(entry.fileName()))
-            DeleteTree(cleanBase, DirWithDelimiter(sub) + entry.fileName(), deleteBase, counters);
-    }
-    int found = 0;
-    int deleted = 0;
-    for (const QFileInfo &entry : QDir(D).entryInfoList(all, QDir::Name)) {
-        if ((entry.isDir() && !entry.isSymLink()) || !IsRealDirName(entry.fileName()))
-            continue;
-        ++found;
-        // Links are never followed, not even to change permissions.
-        if (QFile::remove(entry.absoluteFilePath())) {
-            ++deleted;
-            ++counters.files;
-        } else {
-            ++counters.failures;
-        }
-    }
-    if (found == deleted && (deleteBase || !sub.isEmpty())) {
-        if (QDir().rmdir(D))
-            ++counters.directories;
-        else
-            ++counters.failures;
-    }
-}
 
 std::array<int, 4> ListColumnWidths(int listWidth, int xWidth)
 {

@@ -29,18 +29,6 @@ class QWidget;
 // directory given as root.
 enum TRootFolder { rfDesktop, rfPersonal, rfMyComputer, rfNetwork, rfPath };
 
-struct TDeleteCounters {
-    unsigned directories = 0;
-    unsigned files = 0;
-    unsigned failures = 0;
-};
-
-// Deletes base/sub with everything below it, counting what went and what
-// failed; base itself only with deleteBase. Read-only files go too. A
-// symbolic link is removed as a link: nothing outside the tree is touched.
-// The file-system root is refused (counted as a failure).
-void DeleteTree(const QString &base, const QString &sub, bool deleteBase, TDeleteCounters &counters);
-
 // Widths of the file list's name, size, type and modified columns for a
 // list `listWidth` wide, in units of the letter "X" (`xWidth` pixels); the
 // name gets what the others leave, but never less than 20 units.

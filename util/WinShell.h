@@ -94,3 +94,18 @@ int FileOperation(QObject *owner, const QString &source, const QString &destinat
                   unsigned flags, int operation, const QString &progressTitle);
 int DeleteDir(QObject *owner, const QString &folder, const QString &progressTitle,
               bool allowUndo, bool silent);
+
+struct TDeleteCounters {
+    unsigned directories = 0;
+    unsigned files = 0;
+    unsigned failures = 0;
+};
+
+// Deletes base/sub with everything below it, counting what went and what
+// failed; base itself only with deleteBase. Read-only files go too. The same
+// rules as the shell deletion: a symbolic link (the chosen one too) is
+// removed as a link and never followed; another file system mounted inside is
+// left alone and counted as a failure; the root, a mount point or a relative
+// path is refused (one failure). A folder that keeps one of its files is not
+// tried. A path that does not exist changes nothing.
+void DeleteTree(const QString &base, const QString &sub, bool deleteBase, TDeleteCounters &counters);

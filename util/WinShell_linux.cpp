@@ -2,7 +2,9 @@
 // operations done with the *at() calls so that no symbolic link is followed
 // out of the tree being deleted or copied.
 #include "util/WinShell.h"
+#include "util/FdGuard.h"
 #include "util/FileCopy.h"
+#include "util/PathUtils.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -54,41 +56,33 @@ int errorFromErrno(int e)
     }
 }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
 struct Identity {
     dev_t dev;
     ino_t ino;
 };
 
 // Collects the first error; with early failure, the first error stops the run.
+// With counters, every item removed and every failure is also counted.
 struct Run {
     bool earlyFailure = false;
     bool overwrite = false;
     int error = 0;
     Identity root{};
+    TDeleteCounters *counters = nullptr;
 
     void fail(int win32Error)
     {
         if (error == 0)
             error = win32Error;
+        if (counters)
+            ++counters->failures;
     }
     void failErrno(int error = errno) { fail(errorFromErrno(error)); }
+    void removed(bool folder)
+    {
+        if (counters)
+            ++(folder ? counters->directories : counters->files);
+    }
     bool stopped() const { return earlyFailure && error != 0; }
 };
 
@@ -111,14 +105,13 @@ bool isRoot(const struct stat &st, const Run &run)
 // Entry names of an open directory; the descriptor stays owned by the caller.
 bool listEntries(int dirFd, std::vector<QByteArray> &names)
 {
-    const int dupFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (dupFd < 0)
+    FdGuard dupFd(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
+    if (!dupFd.valid())
         return false;
-    DIR *dir = ::fdopendir(dupFd);
-    if (!dir) {
-        ::close(dupFd);
+    DIR *dir = ::fdopendir(dupFd.get());
+    if (!dir)
         return false;
-    }
+    dupFd.release(); // the stream closes it now
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
         const char *n = entry->d_name;
@@ -130,8 +123,9 @@ bool listEntries(int dirFd, std::vector<QByteArray> &names)
     return ok;
 }
 
-// Opens a sub-folder without following a link; a folder that denies the owner
-// access is opened up first (Windows ignores the read-only state of folders).
+// Opens a sub-folder without following a link and gives the owner full
+// access to it, so that its entries can go (Windows ignores the read-only
+// state of folders).
 int openDirAt(int parentFd, const char *name, const struct stat &st)
 {
     const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -139,38 +133,70 @@ int openDirAt(int parentFd, const char *name, const struct stat &st)
     if (fd < 0 && errno == EACCES
         && ::fchmodat(parentFd, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
         fd = ::openat(parentFd, name, flags);
+    if (fd >= 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
+        ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
     return fd;
 }
 
-void removeAt(int parentFd, const char *name, dev_t parentDev, Run &run)
+// What a removal left behind. A folder that still holds one of its files is
+// not tried; one that still holds a sub-folder is, and counts as a failure.
+enum class Left { Nothing, File, Folder };
+
+Left removeAt(int parentFd, const char *name, dev_t parentDev, Run &run);
+
+// Removes everything inside an open folder; false when a file of its own stayed.
+bool removeEntries(int dirFd, dev_t dev, Run &run)
+{
+    std::vector<QByteArray> names;
+    if (!listEntries(dirFd, names)) {
+        run.failErrno();
+        return false;
+    }
+    bool filesGone = true;
+    for (const QByteArray &entry : names) {
+        if (removeAt(dirFd, entry.constData(), dev, run) == Left::File)
+            filesGone = false;
+        if (run.stopped())
+            return false;
+    }
+    return filesGone;
+}
+
+Left removeAt(int parentFd, const char *name, dev_t parentDev, Run &run)
 {
     struct stat st;
-    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return run.failErrno();
+    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        run.failErrno();
+        return Left::File;
+    }
     if (!S_ISDIR(st.st_mode)) {
-        if (::unlinkat(parentFd, name, 0) != 0)
+        // Links included: unlinkat removes the link, never its target.
+        if (::unlinkat(parentFd, name, 0) != 0) {
             run.failErrno();
-        return;
+            return Left::File;
+        }
+        run.removed(false);
+        return Left::Nothing;
     }
     // Another file system mounted inside (or the root bound into the tree):
     // its contents are not part of this folder.
-    if (isRoot(st, run) || isMountRoot(parentFd, name, st, parentDev))
-        return run.fail(ShellError::Busy);
-    Fd dir(openDirAt(parentFd, name, st));
-    if (!dir.valid())
-        return run.failErrno();
-    if ((st.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmod(dir.get(), (st.st_mode & 07777) | S_IRWXU);
-    std::vector<QByteArray> names;
-    if (!listEntries(dir.get(), names))
-        return run.failErrno();
-    for (const QByteArray &entry : names) {
-        removeAt(dir.get(), entry.constData(), st.st_dev, run);
-        if (run.stopped())
-            return;
+    if (isRoot(st, run) || isMountRoot(parentFd, name, st, parentDev)) {
+        run.fail(ShellError::Busy);
+        return Left::Folder;
     }
-    if (::unlinkat(parentFd, name, AT_REMOVEDIR) != 0)
+    FdGuard dir(openDirAt(parentFd, name, st));
+    if (!dir.valid()) {
         run.failErrno();
+        return Left::Folder;
+    }
+    if (!removeEntries(dir.get(), st.st_dev, run))
+        return Left::Folder;
+    if (::unlinkat(parentFd, name, AT_REMOVEDIR) != 0) {
+        run.failErrno();
+        return Left::Folder;
+    }
+    run.removed(true);
+    return Left::Nothing;
 }
 
 void copyAt(int srcParent, const char *srcName, int dstParent, const char *dstName, Run &run)
@@ -197,13 +223,13 @@ void copyAt(int srcParent, const char *srcName, int dstParent, const char *dstNa
         return;
     }
     if (S_ISREG(st.st_mode)) {
-        Fd in(::openat(srcParent, srcName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        FdGuard in(::openat(srcParent, srcName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (!in.valid())
             return run.failErrno();
         if (dstExists && ::unlinkat(dstParent, dstName, 0) != 0)
             return run.failErrno();
-        Fd out(::openat(dstParent, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        mode | S_IWUSR));
+        FdGuard out(::openat(dstParent, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             mode | S_IWUSR));
         if (!out.valid())
             return run.failErrno();
         if (const int error = CopyFileData(in.get(), out.get()))
@@ -220,8 +246,8 @@ void copyAt(int srcParent, const char *srcName, int dstParent, const char *dstNa
 
     if (!dstExists && ::mkdirat(dstParent, dstName, mode | S_IRWXU) != 0)
         return run.failErrno();
-    Fd from(::openat(srcParent, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    Fd to(::openat(dstParent, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FdGuard from(::openat(srcParent, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FdGuard to(::openat(dstParent, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!from.valid() || !to.valid())
         return run.failErrno();
     std::vector<QByteArray> names;
@@ -264,35 +290,53 @@ Identity rootIdentity()
     return {st.st_dev, st.st_ino};
 }
 
-int deletePath(const QString &source, unsigned flags)
+// The item a deletion names, with its folder open and both looked at without
+// following a link.
+struct DeletionTarget {
+    SplitPath path;
+    FdGuard parent;
+    struct stat parentSt;
+    struct stat st;
+};
+
+// 0, or why `source` cannot be deleted: not there, not absolute, or the root
+// or a mount point (its file system is not ours to empty).
+int openDeletionTarget(const QString &source, const Run &run, DeletionTarget &target)
 {
-    SplitPath src;
-    if (!splitPath(source, src))
+    if (!splitPath(source, target.path))
         return QDir::cleanPath(source) == QLatin1String("/") ? ShellError::AccessDenied
                                                               : ShellError::InvalidParameter;
-    Fd parent(::open(src.parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.valid())
+    target.parent.reset(::open(target.path.parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!target.parent.valid())
         return errorFromErrno(errno) == ShellError::FileNotFound ? ShellError::PathNotFound
                                                                  : errorFromErrno(errno);
-    struct stat parentSt, st;
-    if (::fstat(parent.get(), &parentSt) != 0
-        || ::fstatat(parent.get(), src.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    const char *name = target.path.name.constData();
+    if (::fstat(target.parent.get(), &target.parentSt) != 0
+        || ::fstatat(target.parent.get(), name, &target.st, AT_SYMLINK_NOFOLLOW) != 0)
         return errorFromErrno(errno);
+    if (S_ISDIR(target.st.st_mode)
+        && (isRoot(target.st, run) || isMountRoot(target.parent.get(), name, target.st, target.parentSt.st_dev)))
+        return ShellError::AccessDenied;
+    return 0;
+}
+
+int deletePath(const QString &source, unsigned flags)
+{
     Run run;
     run.earlyFailure = flags & ShellOp::EarlyFailure;
     run.root = rootIdentity();
-    if (S_ISDIR(st.st_mode)
-        && (isRoot(st, run) || isMountRoot(parent.get(), src.name.constData(), st, parentSt.st_dev)))
-        return ShellError::AccessDenied;
+    DeletionTarget target;
+    if (const int error = openDeletionTarget(source, run, target))
+        return error;
 
     if (flags & ShellOp::AllowUndo) {
         // The trash keeps the item whole, links included, so it can be restored.
         // Qt finds no home trash while the data folder is missing, as on a fresh account.
         QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-        QFile item(src.path);
+        QFile item(target.path.path);
         return item.moveToTrash() ? 0 : ShellError::AccessDenied;
     }
-    removeAt(parent.get(), src.name.constData(), parentSt.st_dev, run);
+    removeAt(target.parent.get(), target.path.name.constData(), target.parentSt.st_dev, run);
     return run.error;
 }
 
@@ -304,10 +348,10 @@ int copyOrMove(const QString &source, const QString &target, unsigned flags, boo
         return ShellError::InvalidParameter;
     if (dst.path == src.path || dst.path.startsWith(src.path + u'/'))
         return ShellError::InvalidParameter; // into itself
-    Fd srcParent(::open(src.parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FdGuard srcParent(::open(src.parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!srcParent.valid())
         return errorFromErrno(errno);
-    Fd dstParent(::open(dst.parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FdGuard dstParent(::open(dst.parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dstParent.valid())
         return errno == ENOENT ? ShellError::PathNotFound : errorFromErrno(errno);
     struct stat st, dstSt;
@@ -407,6 +451,38 @@ int FileOperation(QObject *owner, const QString &source, const QString &destinat
     else if ((flags & ShellOp::NoConfirmMkDir) && QDir::isAbsolutePath(destination))
         QDir().mkpath(QFileInfo(QDir::cleanPath(destination)).path());
     return copyOrMove(source, target, flags, operation == ShellOp::Move);
+}
+
+void DeleteTree(const QString &base, const QString &sub, bool deleteBase, TDeleteCounters &counters)
+{
+    const QString path = sub.isEmpty() ? base : DirWithDelimiter(base) + sub;
+    Run run;
+    run.root = rootIdentity();
+    run.counters = &counters;
+    DeletionTarget target;
+    if (const int error = openDeletionTarget(path, run, target)) {
+        // Nothing there is nothing to do; anything else was refused.
+        if (error != ShellError::FileNotFound && error != ShellError::PathNotFound)
+            ++counters.failures;
+        return;
+    }
+    const bool keepFolder = sub.isEmpty() && !deleteBase;
+    const char *name = target.path.name.constData();
+    if (S_ISLNK(target.st.st_mode)) {
+        if (!keepFolder)
+            removeAt(target.parent.get(), name, target.parentSt.st_dev, run);
+        return;
+    }
+    if (!S_ISDIR(target.st.st_mode))
+        return;
+    if (!keepFolder) {
+        removeAt(target.parent.get(), name, target.parentSt.st_dev, run);
+        return;
+    }
+    const FdGuard dir(openDirAt(target.parent.get(), name, target.st));
+    if (!dir.valid())
+        return run.failErrno();
+    removeEntries(dir.get(), target.st.st_dev, run);
 }
 
 int FileOperationEx(QObject *owner, const QString &source, const QString &destination,

@@ -16,6 +16,7 @@
 
 #include "dialogs/SelectDlg.h"
 #include "dialogs/ShellDirDlg.h"
+#include "util/WinShell.h"
 
 namespace {
 

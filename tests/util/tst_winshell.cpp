@@ -1,5 +1,9 @@
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "util/InitProg.h"
@@ -13,6 +17,19 @@ void writeFile(const QString &path, const QByteArray &data = "data")
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
     f.write(data);
+}
+
+// Mounts made here stay inside this test process: it gets a mount namespace
+// of its own, private so that nothing reaches the machine's. Empty when
+// mounting is possible, else why not.
+QString privateMountNamespace()
+{
+    static const QString why = [] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        return QString();
+    }();
+    return why;
 }
 
 QByteArray readFile(const QString &path)
@@ -38,10 +55,13 @@ private Q_SLOTS:
     void deleteTree();
     void deleteRefused_data();
     void deleteRefused();
+    void deleteTreeStaysOnItsFileSystem_data();
+    void deleteTreeStaysOnItsFileSystem();
     void deleteToTrash();
     void copyAndMove();
 
 private:
+    QStringList m_mounts;
     QTemporaryDir *m_tmp = nullptr;
     QString m_home;
     QString m_config;
@@ -62,10 +82,17 @@ void TestWinShell::init()
 
 void TestWinShell::cleanup()
 {
+    QStringList stuck;
+    for (const QString &mountPoint : std::as_const(m_mounts)) {
+        if (::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH) != 0)
+            stuck.append(mountPoint);
+    }
+    m_mounts.clear();
     // Folders the tests made unreadable must not stop the clean-up.
     QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+rwx"), m_tmp->path()});
     delete m_tmp;
     m_tmp = nullptr;
+    QVERIFY2(stuck.isEmpty(), qPrintable(QStringLiteral("still mounted: ") + stuck.join(u' ')));
 }
 
 void TestWinShell::specialFolders()
@@ -222,6 +249,72 @@ void TestWinShell::deleteRefused()
     QVERIFY(DeleteDirEx(nullptr, path, false, false) < 0);
     QVERIFY(QFileInfo::exists(m_tmp->filePath(QStringLiteral("victim/file"))));
     QVERIFY(QFileInfo::exists(QStringLiteral("/proc/self")));
+}
+
+void TestWinShell::deleteTreeStaysOnItsFileSystem_data()
+{
+    QTest::addColumn<bool>("bind"); // else a tmpfs
+    QTest::addColumn<bool>("chooseMountPoint");
+    QTest::newRow("tmpfs inside") << false << false;
+    QTest::newRow("bind mount inside") << true << false;
+    QTest::newRow("mount point chosen") << false << true;
+}
+
+void TestWinShell::deleteTreeStaysOnItsFileSystem()
+{
+    QFETCH(bool, bind);
+    QFETCH(bool, chooseMountPoint);
+    if (const QString why = privateMountNamespace(); !why.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("mounting is not permitted here (%1)").arg(why)));
+    const QString root = m_tmp->path();
+    const QString victim = root + QStringLiteral("/victim");
+    const QString mountPoint = victim + QStringLiteral("/sub/mnt");
+    QVERIFY(QDir().mkpath(mountPoint));
+    writeFile(victim + QStringLiteral("/top.txt"));
+    writeFile(victim + QStringLiteral("/sub/inner.txt"));
+    writeFile(root + QStringLiteral("/outside/keep.txt"), "keep");
+    QVERIFY(QFile::link(root + QStringLiteral("/outside"), victim + QStringLiteral("/sub/dirlink")));
+    QVERIFY(QFile::link(root + QStringLiteral("/outside/keep.txt"), victim + QStringLiteral("/filelink")));
+
+    // A bind mount of a folder of the same file system: only the kernel's
+    // mount-root mark tells it apart, the device number is the same.
+    const QString bound = root + QStringLiteral("/bound");
+    QVERIFY(QDir().mkpath(bound));
+    const int mounted = bind ? ::mount(QFile::encodeName(bound).constData(), QFile::encodeName(mountPoint).constData(),
+                                       nullptr, MS_BIND, nullptr)
+                             : ::mount("crateview-test", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
+                                       "size=1m");
+    if (mounted != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    m_mounts.append(mountPoint);
+    writeFile(mountPoint + QStringLiteral("/kept.txt"), "kept");
+    writeFile(mountPoint + QStringLiteral("/deep/kept2.txt"), "kept2");
+
+    TDeleteCounters counters;
+    DeleteTree(chooseMountPoint ? mountPoint : victim, QString(), true, counters);
+
+    QCOMPARE(readFile(mountPoint + QStringLiteral("/kept.txt")), QByteArray("kept"));
+    QCOMPARE(readFile(mountPoint + QStringLiteral("/deep/kept2.txt")), QByteArray("kept2"));
+    QCOMPARE(readFile(root + QStringLiteral("/outside/keep.txt")), QByteArray("keep"));
+    if (chooseMountPoint) {
+        QCOMPARE(counters.failures, 1u);
+        QCOMPARE(counters.files + counters.directories, 0u);
+        QVERIFY(QFileInfo::exists(victim + QStringLiteral("/top.txt")));
+        return;
+    }
+    // The mount point fails, then sub and victim, which still hold it.
+    QCOMPARE(counters.failures, 3u);
+    QCOMPARE(counters.files, 4u); // the two files and the two links
+    QCOMPARE(counters.directories, 0u);
+    QCOMPARE(QDir(victim).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("sub")});
+    QCOMPARE(QDir(victim + QStringLiteral("/sub")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                             | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("mnt")});
+
+    // The shell deletion keeps to the same rule.
+    QCOMPARE(DeleteDir(nullptr, victim, QString(), false, true), ShellError::Busy);
+    QCOMPARE(readFile(mountPoint + QStringLiteral("/kept.txt")), QByteArray("kept"));
 }
 
 void TestWinShell::deleteToTrash()
