@@ -83,6 +83,3 @@ bool NoteMissingEmbedded(QStringList &list, qsizetype firstOutput, const TToolRu
 // completed setup file and the masks.
 QString ComposeCommandLine(const TToolRun &run, bool newUnp, const QString &programDir,
                            const PathRules &rules = NativePathRules());
-
-// Removes leading and trailing characters of code 32 or below.
-QString TrimControls(const QString &text);

@@ -9,6 +9,7 @@
 #include "settings/VersionInfo.h"
 
 #include "util/RawNames.h"
+#include "util/StringUtils.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 
 #include "settings/AnsiCodePage.h"
 #include "settings/Translate.h"
+#include "util/StringUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,18 +26,6 @@ QString FoldedName(const QString &name)
 bool SameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Everything up to and including the blank counts as white space here,
-// control characters too.
-QStringView TrimControls(QStringView s)
-{
-    qsizetype begin = 0, end = s.size();
-    while (begin < end && s[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && s[end - 1].unicode() <= 0x20)
-        --end;
-    return s.sliced(begin, end - begin);
 }
 
 QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)

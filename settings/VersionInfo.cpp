@@ -2,6 +2,7 @@
 
 #include "settings/Translate.h"
 #include "settings/VersionResource.h"
+#include "util/StringUtils.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,22 +18,6 @@ QString ProgVersDate;
 namespace {
 
 QString ProgramFile;
-
-QString TrimRightControls(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.left(end);
-}
-
-QString TrimControls(const QString &text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text.at(start).unicode() <= 32)
-        ++start;
-    return TrimRightControls(text.mid(start));
-}
 
 // A whole decimal number, leading blanks allowed; false for anything else.
 bool ParseInteger(const QString &text, qint32 &value)

@@ -1,5 +1,7 @@
 #include "util/StringUtils.h"
 
+#include <cstring>
+
 bool IsEmptyStr(const QString &text)
 {
     return text.isEmpty();
@@ -15,6 +17,45 @@ QString PadRight(const QString &text, int width)
 QString ReplaceChar(QString text, QChar find, QChar replacement)
 {
     return text.replace(find, replacement);
+}
+
+namespace {
+
+bool IsControlOrBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+} // namespace
+
+QStringView TrimControls(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsControlOrBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsControlOrBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString TrimControls(const QString &text)
+{
+    return TrimControls(QStringView(text)).toString();
+}
+
+QString TrimRightControls(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && IsControlOrBlank(text.at(end - 1)))
+        --end;
+    return text.left(end);
+}
+
+QString ErrnoText(int error)
+{
+    // strerror_r comes in two flavours; glibc's strerror is safe across threads.
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString CutFirst(QString &list, QChar separator)

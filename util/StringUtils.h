@@ -1,6 +1,6 @@
 // Plain string helpers shared by every layer: option matching for the
-// command line, the quoting rule for tool arguments, list cutting, and the
-// one-line "delimited text" form of a string list.
+// command line, the quoting rule for tool arguments, list cutting, trimming,
+// the one-line "delimited text" form of a string list, and errno texts.
 #pragma once
 
 #include <QString>
@@ -11,6 +11,15 @@ enum TTextChange { tcNone, tcLower, tcUpper };
 bool IsEmptyStr(const QString &text);
 QString PadRight(const QString &text, int width);
 QString ReplaceChar(QString text, QChar find, QChar replacement);
+
+// Remove leading and trailing characters of code 32 or below: control
+// characters count as blanks here, Unicode spaces beyond ASCII do not.
+QStringView TrimControls(QStringView text);
+QString TrimControls(const QString &text);
+QString TrimRightControls(const QString &text);
+
+// The C library's text for an errno value, decoded from the locale's encoding.
+QString ErrnoText(int error);
 
 // Returns the text before the first separator and removes it, with the
 // separator, from `list`. Without a separator the whole list is taken.

@@ -2,7 +2,7 @@
 // mask matching, placement and output sit above this interface, so another
 // engine (a native reader) can take innoextract's place.
 // Paths of files on disk are QStrings that keep bytes which are not UTF-8
-// (engines/LocalPath.h); LocalBytesFromPath() gives the bytes to open.
+// (util/RawNames.h); BytesOfName() gives the bytes to open.
 #pragma once
 
 #include <QByteArray>

@@ -1,8 +1,9 @@
 #include "placement/SafeDestination.h"
 
-#include "engines/LocalPath.h"
 #include "util/FdGuard.h"
 #include "util/FileCopy.h"
+#include "util/RawNames.h"
+#include "util/StringUtils.h"
 
 #include <QDir>
 
@@ -17,14 +18,12 @@
 
 namespace {
 
-QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-QByteArray Bytes(const QString &path) { return LocalBytesFromPath(path); }
+QByteArray Bytes(const QString &path) { return BytesOfName(path); }
 
 QString CurrentDirectory()
 {
     char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? PathFromLocalBytes(QByteArray(buffer)) : QStringLiteral("/");
+    return ::getcwd(buffer, sizeof buffer) ? NameFromBytes(QByteArray(buffer)) : QStringLiteral("/");
 }
 
 // Missing, or a directory holding nothing.
@@ -115,7 +114,7 @@ QString SafeDestination::makeStagingDir(QString *error)
         *error = QStringLiteral("Cannot create a work folder in \"%1\": %2").arg(m_directory, ErrnoText(errno));
         return QString();
     }
-    m_staging = PathFromLocalBytes(name);
+    m_staging = NameFromBytes(name);
     return m_staging;
 }
 

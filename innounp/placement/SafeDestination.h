@@ -1,7 +1,7 @@
 // Writes into the destination directory without ever leaving it: every
 // directory below it is opened with O_NOFOLLOW, so a symbolic link planted
 // inside the destination is refused rather than followed. Paths keep bytes
-// that are not UTF-8 (engines/LocalPath.h) and are opened by those bytes.
+// that are not UTF-8 (util/RawNames.h) and are opened by those bytes.
 #pragma once
 
 #include <QHash>

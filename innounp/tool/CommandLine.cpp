@@ -1,12 +1,12 @@
 #include "tool/CommandLine.h"
 
-#include "engines/LocalPath.h"
 #include "util/FdGuard.h"
+#include "util/RawNames.h"
+#include "util/StringUtils.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -39,9 +39,9 @@ QStringList Utf8Lines(const QByteArray &bytes)
 bool ReadUtf8Lines(const QString &fileName, QStringList *lines, QString *error)
 {
     // Opened by its exact bytes: the name need not be UTF-8.
-    FdGuard fd(::open(LocalBytesFromPath(fileName).constData(), O_RDONLY | O_CLOEXEC));
+    FdGuard fd(::open(BytesOfName(fileName).constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
-        *error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)));
+        *error = QStringLiteral("Cannot read \"%1\": %2").arg(fileName, ErrnoText(errno));
         return false;
     }
     QFile file;

@@ -1,15 +1,15 @@
 #include "tool/ToolRun.h"
 
-#include "engines/LocalPath.h"
 #include "engines/SetupSignature.h"
 #include "engines/UnpackEngine.h"
 #include "placement/Placement.h"
 #include "placement/SafeDestination.h"
 #include "tool/FileMasks.h"
 #include "util/FdGuard.h"
+#include "util/RawNames.h"
+#include "util/StringUtils.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -480,7 +480,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out, con
         return ExitOther;
     // Opened by its exact bytes, once: every reader of it gets this descriptor.
     SetupFile setup;
-    setup.path = LocalBytesFromPath(options.setupFile);
+    setup.path = BytesOfName(options.setupFile);
     const FdGuard setupFd(::open(setup.path.constData(), O_RDONLY | O_CLOEXEC));
     const int openError = setupFd.get() < 0 ? errno : 0;
     setup.fd = setupFd.get();
@@ -488,7 +488,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out, con
     if (setup.fd < 0 || ::fstat(setup.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (openError && openError != ENOENT && openError != ENOTDIR)
             out.error(QStringLiteral("Cannot open the setup file \"%1\": %2")
-                          .arg(options.setupFile, QString::fromLocal8Bit(std::strerror(openError))));
+                          .arg(options.setupFile, ErrnoText(openError)));
         else
             out.error(QStringLiteral("The setup file \"%1\" does not exist or is not a file.").arg(options.setupFile));
         return ExitOther;

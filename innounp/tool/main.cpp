@@ -1,11 +1,11 @@
 // innounp for Linux: the innounp-style command line on our own reader, with
 // innoextract for installers older than its range.
-#include "engines/LocalPath.h"
 #include "engines/AutoEngine.h"
 #include "engines/innoextract/InnoextractEngine.h"
 #include "tool/CommandLine.h"
 #include "tool/Signals.h"
 #include "tool/ToolRun.h"
+#include "util/RawNames.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
     // Arguments keep their exact bytes: names need not be UTF-8.
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args.append(PathFromLocalBytes(QByteArray(argv[i])));
+        args.append(NameFromBytes(QByteArray(argv[i])));
     const ToolOptions options = ParseToolArguments(args);
     auto fallback = std::make_unique<InnoextractEngine>();
     fallback->setStopFlag(&stop);

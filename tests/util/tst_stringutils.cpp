@@ -7,6 +7,8 @@ class TestStringUtils : public QObject {
 private Q_SLOTS:
     void padRight();
     void cutFirst();
+    void trimControls_data();
+    void trimControls();
     void quoting_data();
     void quoting();
     void matchesOption_data();
@@ -44,6 +46,31 @@ void TestStringUtils::cutFirst()
     QString trailing = QStringLiteral("a;");
     QCOMPARE(CutFirst(trailing, u';'), QStringLiteral("a"));
     QCOMPARE(trailing, QString());
+}
+
+void TestStringUtils::trimControls_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::addColumn<QString>("rightTrimmed");
+
+    QTest::newRow("nothing to trim") << "a b" << "a b" << "a b";
+    const QString inner = QStringLiteral("a \x1f b");
+    QTest::newRow("blanks and controls") << "\t \r\n " + inner + "\x01 \n" << inner << "\t \r\n " + inner;
+    QTest::newRow("null characters") << QString(QChar(0)) + "x" + QChar(0) << "x" << QString(QChar(0)) + "x";
+    // Only code 32 and below: wider Unicode spaces stay.
+    const QString wide = QStringLiteral("\u00a0x\u3000");
+    QTest::newRow("no-break and ideographic space") << wide << wide << wide;
+    QTest::newRow("all blank") << " \t\n " << "" << "";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void TestStringUtils::trimControls()
+{
+    QFETCH(QString, text);
+    QTEST(TrimControls(text), "trimmed");
+    QTEST(TrimControls(QStringView(text)).toString(), "trimmed");
+    QTEST(TrimRightControls(text), "rightTrimmed");
 }
 
 void TestStringUtils::quoting_data()

@@ -1,7 +1,7 @@
 #include "engines/innoextract/InnoextractEngine.h"
 
-#include "engines/LocalPath.h"
 #include "engines/innoextract/InnoextractOutput.h"
+#include "util/RawNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,7 +96,7 @@ bool SafeRelativePath(const QString &path)
 bool IsPlainFile(const QString &path)
 {
     struct stat info;
-    return ::lstat(LocalBytesFromPath(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::lstat(BytesOfName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool Mentions(const Run &run, const char *text)

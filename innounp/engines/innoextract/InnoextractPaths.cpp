@@ -1,6 +1,6 @@
 #include "engines/innoextract/InnoextractPaths.h"
 
-#include "engines/LocalPath.h"
+#include "util/RawNames.h"
 
 #include <QFile>
 
@@ -38,8 +38,8 @@ QString InnoextractPaths::linkTo(const QByteArray &target, const QString &name)
 
 QString InnoextractPaths::setupArgument(const QByteArray &setupPath)
 {
-    const QString path = PathFromLocalBytes(setupPath);
-    if (!HasKeptBytes(path))
+    const QString path = NameFromBytes(setupPath);
+    if (!HasRawBytes(path))
         return path;
     const auto known = m_linked.constFind(setupPath);
     if (known != m_linked.constEnd())
@@ -52,9 +52,9 @@ QString InnoextractPaths::setupArgument(const QByteArray &setupPath)
     const QByteArray base = absolute.mid(slash + 1);
     const qsizetype dot = base.lastIndexOf('.');
     const QByteArray stem = dot > 0 ? base.left(dot) : base;
-    const QString extension = PathFromLocalBytes(base.mid(stem.size()));
-    const QString newStem = HasKeptBytes(PathFromLocalBytes(stem)) ? QStringLiteral("setup") : PathFromLocalBytes(stem);
-    const QString link = linkTo(absolute, newStem + (HasKeptBytes(extension) ? QStringLiteral(".exe") : extension));
+    const QString extension = NameFromBytes(base.mid(stem.size()));
+    const QString newStem = HasRawBytes(NameFromBytes(stem)) ? QStringLiteral("setup") : NameFromBytes(stem);
+    const QString link = linkTo(absolute, newStem + (HasRawBytes(extension) ? QStringLiteral(".exe") : extension));
     if (link.isEmpty())
         return path;
     // innoextract looks for the parts beside the setup, named after its stem.
@@ -64,8 +64,8 @@ QString InnoextractPaths::setupArgument(const QByteArray &setupPath)
             const QByteArray name(entry->d_name);
             if (!name.startsWith(prefix) || !name.toLower().endsWith(".bin"))
                 continue;
-            const QString rest = PathFromLocalBytes(name.mid(stem.size()));
-            if (!HasKeptBytes(rest))
+            const QString rest = NameFromBytes(name.mid(stem.size()));
+            if (!HasRawBytes(rest))
                 linkTo(dir + '/' + name, newStem + rest);
         }
         ::closedir(listing);
@@ -76,9 +76,9 @@ QString InnoextractPaths::setupArgument(const QByteArray &setupPath)
 
 QString InnoextractPaths::folderArgument(const QString &folder)
 {
-    if (!HasKeptBytes(folder))
+    if (!HasRawBytes(folder))
         return folder;
-    const QByteArray target = Absolute(LocalBytesFromPath(folder));
+    const QByteArray target = Absolute(BytesOfName(folder));
     const auto known = m_linked.constFind(target);
     if (known != m_linked.constEnd())
         return *known;

@@ -15,7 +15,7 @@ public:
     // The setup file as an argument. When it has to be linked, its parts
     // ("<name>-1.bin", ...) are linked beside it under the same new name.
     QString setupArgument(const QByteArray &setupPath);
-    // A folder, as a path that may keep bytes (engines/LocalPath.h).
+    // A folder, as a path that may keep bytes (util/RawNames.h).
     QString folderArgument(const QString &folder);
 
 private:

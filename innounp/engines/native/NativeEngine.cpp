@@ -1,7 +1,8 @@
 #include "engines/native/NativeEngine.h"
 
-#include "engines/LocalPath.h"
 #include "placement/Placement.h"
+#include "util/RawNames.h"
+#include "util/StringUtils.h"
 
 #include "Installer.h"
 #include "Selection.h"
@@ -82,10 +83,10 @@ public:
         if (!m_staging.isEmpty()) {
             for (int entry : m_entriesOf.value(location)) {
                 const QString path = m_staging + QStringLiteral("/e%1").arg(entry);
-                const int fd = ::open(LocalBytesFromPath(path).constData(),
+                const int fd = ::open(BytesOfName(path).constData(),
                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
                 if (fd < 0)
-                    writeError = QString::fromLocal8Bit(std::strerror(errno));
+                    writeError = ErrnoText(errno);
                 targets.append({ entry, fd, fd < 0 ? QString() : path });
             }
         }
@@ -103,7 +104,7 @@ public:
             if (target.fd < 0)
                 continue;
             if (const int error = WriteAll(target.fd, reinterpret_cast<const char *>(data), size)) {
-                open->writeError = QString::fromLocal8Bit(std::strerror(error));
+                open->writeError = ErrnoText(error);
                 ::close(target.fd);
                 target.fd = -1;
             }
@@ -119,7 +120,7 @@ public:
             ioError = open.writeError;
         for (Target &target : open.targets) {
             if (target.fd >= 0 && ::close(target.fd) != 0 && failure.isEmpty())
-                failure = ioError = QString::fromLocal8Bit(std::strerror(errno));
+                failure = ioError = ErrnoText(errno);
             target.fd = -1;
         }
         for (int entry : m_entriesOf.value(location)) {
@@ -155,7 +156,7 @@ private:
             if (target.fd >= 0)
                 ::close(target.fd);
             if (!target.path.isEmpty())
-                ::unlink(LocalBytesFromPath(target.path).constData());
+                ::unlink(BytesOfName(target.path).constData());
         }
         open.targets.clear();
     }
@@ -440,7 +441,7 @@ EngineStatus NativeEngine::run(const QList<int> &chosen, EngineSink &sink, bool 
             continue;
         }
         const QString path = staging + QStringLiteral("/e%1").arg(entry);
-        const QByteArray local = LocalBytesFromPath(path);
+        const QByteArray local = BytesOfName(path);
         const QByteArray &content = m_embeddedContent[entry];
         const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         int error = fd < 0 ? errno : WriteAll(fd, content.constData(), size_t(content.size()));
@@ -449,7 +450,7 @@ EngineStatus NativeEngine::run(const QList<int> &chosen, EngineSink &sink, bool 
         if (error) {
             if (fd >= 0)
                 ::unlink(local.constData());
-            const QString reason = QString::fromLocal8Bit(std::strerror(error));
+            const QString reason = ErrnoText(error);
             sink.entryFailed(entry, reason);
             addMessages({ reason });
             return EngineStatus::Failed;
