@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 #include "util/PathUtils.h"
 #include "util/StringUtils.h"
 

@@ -2,7 +2,7 @@
 #include "app/UnpackMain.h"
 #include "dialogs/SelectFromListDlg.h"
 #include "dialogs/ShellDirDlg.h"
-#include "settings/LangUtils.h"
+#include "i18n/LangUtils.h"
 #include "util/InitProg.h"
 #include "util/RawNames.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/InputString.h"
 
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 
 #include <QLabel>
 #include <QLineEdit>

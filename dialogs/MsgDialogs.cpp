@@ -1,6 +1,6 @@
 #include "dialogs/MsgDialogs.h"
 
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "dialogs/SelectDlg.h"
 
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 
 #include <QCheckBox>
 #include <QLabel>

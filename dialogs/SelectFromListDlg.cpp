@@ -1,7 +1,7 @@
 #include "dialogs/SelectFromListDlg.h"
 
 #include "dialogs/InputString.h"
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

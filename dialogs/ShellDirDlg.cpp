@@ -2,7 +2,7 @@
 
 #include "dialogs/InputString.h"
 #include "dialogs/SelectDlg.h"
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 #include "util/NumberUtils.h"
 #include "util/PathUtils.h"
 #include "util/WinShell.h"

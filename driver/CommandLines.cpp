@@ -1,8 +1,8 @@
 #include "driver/CommandLines.h"
 
 #include "driver/OutputText.h"
-#include "settings/Translate.h"
-#include "settings/VersionInfo.h"
+#include "i18n/Translate.h"
+#include "versioninfo/VersionInfo.h"
 #include "util/StringUtils.h"
 
 #include <algorithm>

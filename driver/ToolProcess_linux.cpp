@@ -1,6 +1,6 @@
 #include "driver/ToolProcess.h"
 
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 #include "util/RawNames.h"
 
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "driver/SplitCommandLine.h"
 #include "driver/SystemError.h"
 #include "driver/ToolProcess.h"
-#include "settings/Translate.h"
-#include "settings/VersionInfo.h"
+#include "i18n/Translate.h"
+#include "versioninfo/VersionInfo.h"
 
 #include "util/RawNames.h"
 #include "util/StringUtils.h"

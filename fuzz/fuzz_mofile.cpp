@@ -1,6 +1,6 @@
 // Any byte string given to the catalog reader must be rejected or read
 // without touching memory outside it.
-#include "settings/MoFile.h"
+#include "i18n/MoFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target: the version reader on arbitrary bytes, as a whole file
 // (PE or ELF) and as a bare version block or version section.
-#include "settings/VersionResource.h"
+#include "versioninfo/VersionResource.h"
 
 #include <cstddef>
 #include <cstdint>

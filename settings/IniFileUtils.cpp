@@ -1,7 +1,7 @@
 #include "settings/IniFileUtils.h"
 
 #include "settings/AnsiCodePage.h"
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 #include "util/StringUtils.h"
 
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "dialogs/SelectDlg.h"
 #include "dialogs/SelectFromListDlg.h"
 #include "dialogs/ShellDirDlg.h"
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 
 static QString g_folder;
 

@@ -1,5 +1,5 @@
-#include "settings/LangUtils.h"
-#include "settings/Translate.h"
+#include "i18n/LangUtils.h"
+#include "i18n/Translate.h"
 #include "util/InitProg.h"
 
 #include <QDir>

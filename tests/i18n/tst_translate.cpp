@@ -1,4 +1,4 @@
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 #include "util/InitProg.h"
 
 #include <QDir>

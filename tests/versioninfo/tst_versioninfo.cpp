@@ -1,7 +1,7 @@
 // Version information: real Windows programs made by mingw-w64, our own ELF
 // section, the Inno Setup fixtures, and damaged files made in memory.
-#include "settings/VersionInfo.h"
-#include "settings/VersionResource.h"
+#include "versioninfo/VersionInfo.h"
+#include "versioninfo/VersionResource.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 
-#include "settings/MoFile.h"
+#include "i18n/MoFile.h"
 #include "util/InitProg.h"
 
 #include <QDir>

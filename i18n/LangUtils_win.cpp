@@ -1,4 +1,4 @@
-#include "settings/LangUtils.h"
+#include "i18n/LangUtils.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "settings/TranslateComponent.h"
+#include "dialogs/TranslateComponent.h"
 
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 
 #include <QAbstractButton>
 #include <QAction>

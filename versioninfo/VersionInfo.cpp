@@ -1,7 +1,7 @@
-#include "settings/VersionInfo.h"
+#include "versioninfo/VersionInfo.h"
 
-#include "settings/Translate.h"
-#include "settings/VersionResource.h"
+#include "i18n/Translate.h"
+#include "versioninfo/VersionResource.h"
 #include "util/StringUtils.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "settings/MoFile.h"
+#include "i18n/MoFile.h"
 
 #include <QFile>
 #include <QList>

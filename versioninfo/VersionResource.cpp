@@ -1,4 +1,4 @@
-#include "settings/VersionResource.h"
+#include "versioninfo/VersionResource.h"
 
 #include "util/RawNames.h"
 

@@ -1,5 +1,5 @@
-#include "settings/TranslateComponent.h"
-#include "settings/Translate.h"
+#include "dialogs/TranslateComponent.h"
+#include "i18n/Translate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
-#include "settings/LangUtils.h"
+#include "i18n/LangUtils.h"
 
 #include "settings/IniFileUtils.h"
-#include "settings/Translate.h"
+#include "i18n/Translate.h"
 #include "util/InitProg.h"
 #include "util/StringUtils.h"
 #include "util/WinShell.h"
