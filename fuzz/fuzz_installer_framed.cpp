@@ -202,6 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     inno::OpenOptions options;
     options.hasPassword = withPassword;
     options.password = "Secret123";
+    options.readTail = true;
     try {
         const std::unique_ptr<inno::Installer> installer = inno::Installer::open(path, options);
         const size_t locations = installer->data().locations.size();

@@ -172,10 +172,14 @@ void Installer::readSetup0(const OpenOptions &options)
     ReadBlock2(block2.data, m_version, m_data);
     // The images and DLLs only matter for the embedded files: a tail we
     // cannot walk must not keep the installer's files from being read.
-    try {
-        ReadBlock1Tail(block1.data, m_version, m_data);
-    } catch (const FormatError &e) {
-        m_tailProblem = e.what();
+    if (!options.readTail) {
+        m_tailProblem = "not read";
+    } else {
+        try {
+            ReadBlock1Tail(block1.data, m_version, m_data);
+        } catch (const FormatError &e) {
+            m_tailProblem = e.what();
+        }
     }
     checkPassword(options);
     checkLocations();

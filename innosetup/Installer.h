@@ -24,6 +24,9 @@ struct ChunkCipher;
 struct OpenOptions {
     bool hasPassword = false;
     std::string password; // UTF-8
+    // Keep block 1's tail (wizard images, helper DLLs) in data().tail: only
+    // the embedded files need it, so listing and extraction skip the copy.
+    bool readTail = false;
 };
 
 enum class Encryption { None, Arc4Files, XChaChaFiles, XChaChaFull };
@@ -53,7 +56,7 @@ public:
     // against the installer's real size; one bad entry fails alone).
     const std::string &locationProblem(int location) const;
     // Empty when block 1's tail (wizard images, helper DLLs) was read into
-    // data().tail, else why it could not be.
+    // data().tail, else why not (also when OpenOptions::readTail was not set).
     const std::string &tailProblem() const { return m_tailProblem; }
 
     // Receives the decoded files. With several threads, calls for different

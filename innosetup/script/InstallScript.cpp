@@ -3,7 +3,6 @@
 #include "util/Text.h"
 
 #include <cstdio>
-#include <set>
 
 namespace inno {
 
@@ -371,7 +370,7 @@ private:
         const char *compression[] = { "none", "zip", "bzip", "lzma", "lzma2" };
         s.directive("Compression", compression[size_t(h.compressMethod)]);
         s.line("; The compression level is not stored.");
-        s.directive("SolidCompression", YesNo(solid()));
+        s.directive("SolidCompression", YesNo(IsSolid(d)));
         if (m_facts.filesEncrypted || m_facts.headersEncrypted)
             s.directive("Encryption", m_facts.headersEncrypted ? "full" : "yes");
         if (has(HeaderOption::Password))
@@ -402,8 +401,8 @@ private:
             s.directive("ArchitecturesAllowed", h.architecturesAllowed);
             s.directive("ArchitecturesInstallIn64BitMode", h.architecturesInstallIn64BitMode);
         } else {
-            s.directive("ArchitecturesAllowed", architectures(h.architecturesAllowedSet));
-            s.directive("ArchitecturesInstallIn64BitMode", architectures(h.architecturesInstallIn64BitModeSet));
+            s.directive("ArchitecturesAllowed", ArchitectureWords(h.architecturesAllowedSet));
+            s.directive("ArchitecturesInstallIn64BitMode", ArchitectureWords(h.architecturesInstallIn64BitModeSet));
         }
         if (!IsZero(h.minVersion))
             s.directive("MinVersion", WindowsVersionText(h.minVersion, v));
@@ -429,28 +428,6 @@ private:
                 has(HeaderOption::ForceCloseApplications) ? "force" : YesNo(has(HeaderOption::CloseApplications)));
         booleans();
         wizard();
-    }
-
-    std::string architectures(const FlagSet<Architecture> &set) const
-    {
-        std::string text;
-        const std::pair<Architecture, const char *> known[] = { { Architecture::X86, "x86" },
-            { Architecture::X64, "x64" }, { Architecture::IA64, "ia64" }, { Architecture::ARM64, "arm64" } };
-        for (const auto &[flag, word] : known) {
-            if (set.has(flag))
-                text += (text.empty() ? "" : " ") + std::string(word);
-        }
-        return text;
-    }
-
-    bool solid() const
-    {
-        std::set<std::pair<int32_t, int64_t>> chunks;
-        for (const FileLocationEntry &l : d.locations) {
-            if (!chunks.insert({ l.firstSlice, l.startOffset }).second)
-                return true;
-        }
-        return false;
     }
 
     void booleans()

@@ -251,6 +251,18 @@ const char *Name(HeaderOption flag)
 {
     return NameIn(HeaderOptionNames, flag);
 }
+std::string ArchitectureWords(const FlagSet<Architecture> &set)
+{
+    const std::pair<Architecture, const char *> known[] = { { Architecture::X86, "x86" },
+        { Architecture::X64, "x64" }, { Architecture::IA64, "ia64" }, { Architecture::ARM64, "arm64" } };
+    std::string words;
+    for (const auto &[flag, word] : known) {
+        if (set.has(flag))
+            words += (words.empty() ? "" : " ") + std::string(word);
+    }
+    return words;
+}
+
 const char *Name(Architecture flag)
 {
     return NameIn(ArchitectureNames, flag);

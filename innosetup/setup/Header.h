@@ -78,6 +78,8 @@ bool HeaderHasOption(const DataVersion &version, HeaderOption flag);
 // sets, up to 6.2.2 (strings from 6.3.0).
 enum class Architecture { Unknown, X86, X64, IA64, ARM64 };
 const char *Name(Architecture flag); // "paX64"
+// The set as the script's words: "x86 x64"; empty for an empty set.
+std::string ArchitectureWords(const FlagSet<Architecture> &set);
 
 enum class PrivilegesOverride { CommandLine, Dialog };
 const char *Name(PrivilegesOverride flag); // "proDialog"

@@ -2,6 +2,8 @@
 
 #include "util/Error.h"
 
+#include <set>
+
 namespace inno {
 
 namespace {
@@ -156,6 +158,16 @@ void ReadBlock2(std::string_view block, const DataVersion &version, SetupData &d
     data.locations.reserve(size_t(count));
     for (int32_t i = 0; i < count; ++i)
         data.locations.emplace_back().read(reader);
+}
+
+bool IsSolid(const SetupData &data)
+{
+    std::set<std::pair<int32_t, int64_t>> chunks;
+    for (const FileLocationEntry &l : data.locations) {
+        if (!chunks.insert({ l.firstSlice, l.startOffset }).second)
+            return true;
+    }
+    return false;
 }
 
 Block1Tail SkipBlock1Tail(std::string_view block, const DataVersion &version, const SetupData &data)

@@ -67,6 +67,9 @@ struct SetupData {
     SetupTail tail; // filled by ReadBlock1Tail
 };
 
+// Solid compression: some chunk holds more than one file.
+bool IsSolid(const SetupData &data);
+
 // Reads the header and every entry array of decoded block 1 into `data`
 // (leaving `locations` alone) and records where the tail begins. Throws
 // FormatError: Unsupported for an ID we do not know, Damaged otherwise.

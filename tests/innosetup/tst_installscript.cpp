@@ -234,13 +234,14 @@ QString ManifestPassword(const QString &script)
 
 std::unique_ptr<inno::Installer> Open(const Case &c)
 {
+    inno::OpenOptions options;
+    options.readTail = true;
     try {
-        return inno::Installer::open(c.installer.toStdString(), {});
+        return inno::Installer::open(c.installer.toStdString(), options);
     } catch (const inno::FormatError &e) {
         if (e.kind() != inno::ErrorKind::NeedPassword)
             throw;
     }
-    inno::OpenOptions options;
     options.hasPassword = true;
     options.password = ManifestPassword(c.script).toStdString();
     return inno::Installer::open(c.installer.toStdString(), options);

@@ -327,6 +327,26 @@ private Q_SLOTS:
     void sameAsInnoextract();
 
 private:
+    // An innoextract that reads the real basic 5.5.9 installer in place of
+    // the last argument (m_older claims 5.4.1, so innoextract gets it);
+    // `first` is shell code run before that.
+    bool WriteRealInstallerEngine(const QString &path, const QByteArray &first = {}) const
+    {
+        return WriteAll(path,
+                   "#!/bin/sh\n" + first
+                       + "n=$#; i=0\n"
+                         "for a do\n"
+                         "  i=$((i+1)); [ $i = 1 ] && set --\n"
+                         "  [ $i = $n ] && a='"
+                       + QFile::encodeName(DataDir + "/basic-5.5.9.exe")
+                       + "'\n"
+                         "  set -- \"$@\" \"$a\"\n"
+                         "done\n"
+                         "exec '"
+                       + m_innoextract.toUtf8() + "' \"$@\"\n")
+            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
     QTemporaryDir m_work;
     QString m_innoextract; // empty when not installed
     QString m_sleep;
@@ -615,16 +635,7 @@ void TestInnounpTool::embeddedFilesNeedTheNativeEngine()
     QTemporaryDir dir;
     // It reads the real 5.5.7 installer in place of the one claiming 5.4.1.
     const QString wrapper = dir.filePath("engine.sh");
-    QVERIFY(WriteAll(wrapper,
-        "#!/bin/sh\n"
-        "n=$#; i=0\n"
-        "for a do\n"
-        "  i=$((i+1)); [ $i = 1 ] && set --\n"
-        "  [ $i = $n ] && a='" + QFile::encodeName(DataDir + "/basic-5.5.9.exe") + "'\n"
-        "  set -- \"$@\" \"$a\"\n"
-        "done\n"
-        "exec '" + m_innoextract.toUtf8() + "' \"$@\"\n"));
-    QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(WriteRealInstallerEngine(wrapper));
     const ToolRun run = RunInnounp({ "-v", "-m", "-z", m_older }, { { "INNOUNP_INNOEXTRACT", wrapper } });
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     QCOMPARE(run.lines.filter("cannot produce embedded files").size(), 1);
@@ -854,18 +865,8 @@ void TestInnounpTool::stopBySignal()
         // The installer claims 5.4.1, so innoextract gets it; it reads the
         // real one, and its extraction hangs until killed.
         const QString wrapper = dir.filePath("engine.sh");
-        QVERIFY(WriteAll(wrapper,
-            "#!/bin/sh\n"
-            "case \" $* \" in *\" -e \"*) echo $$ > '" + pidFile.toUtf8() + "'; exec '" + m_sleep.toUtf8()
-                + "' 30;; esac\n"
-                  "n=$#; i=0\n"
-                  "for a do\n"
-                  "  i=$((i+1)); [ $i = 1 ] && set --\n"
-                  "  [ $i = $n ] && a='" + QFile::encodeName(DataDir + "/basic-5.5.9.exe") + "'\n"
-                  "  set -- \"$@\" \"$a\"\n"
-                  "done\n"
-                  "exec '" + m_innoextract.toUtf8() + "' \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(WriteRealInstallerEngine(wrapper, "case \" $* \" in *\" -e \"*) echo $$ > '" + pidFile.toUtf8()
+                + "'; exec '" + m_sleep.toUtf8() + "' 30;; esac\n"));
         environment.insert("INNOUNP_INNOEXTRACT", wrapper);
         setup = m_older;
         heading = "<0>Extracting \"Fixture Basic App\"";
@@ -1038,6 +1039,7 @@ void TestInnounpTool::everySharedInstaller()
         inno::OpenOptions options;
         options.hasPassword = true;
         options.password = "Secret123";
+        options.readTail = true;
         const auto installer = inno::Installer::open(QFile::encodeName(setup).toStdString(), options);
         for (const inno::EmbeddedFile &file :
             inno::CollectEmbeddedFiles(installer->data(), installer->version(), installer->tailProblem()).files) {

@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSet>
 
 #include <cerrno>
 #include <map>
@@ -181,19 +180,6 @@ QString CompressionText(inno::CompressMethod method)
     return QString();
 }
 
-// Solid: some chunk holds more than one file.
-bool IsSolid(const inno::SetupData &data)
-{
-    QSet<QPair<int, qint64>> chunks;
-    for (const inno::FileLocationEntry &l : data.locations) {
-        const QPair<int, qint64> key(l.firstSlice, l.startOffset);
-        if (chunks.contains(key))
-            return true;
-        chunks.insert(key);
-    }
-    return false;
-}
-
 QString PrivilegesText(inno::PrivilegesRequired value)
 {
     switch (value) {
@@ -207,27 +193,15 @@ QString PrivilegesText(inno::PrivilegesRequired value)
 
 QString ArchitectureText(const inno::SetupHeader &header, const inno::DataVersion &version)
 {
-    if (version.atLeast(6, 3, 0)) {
-        QString text = header.architecturesAllowed.empty() ? QStringLiteral("any")
-                                                           : FromUtf8(header.architecturesAllowed);
-        if (!header.architecturesInstallIn64BitMode.empty())
-            text += QStringLiteral("; 64-bit mode on ") + FromUtf8(header.architecturesInstallIn64BitMode);
-        return text;
-    }
-    const auto names = [](const inno::FlagSet<inno::Architecture> &set) {
-        QStringList list;
-        const std::pair<inno::Architecture, const char *> known[] = { { inno::Architecture::X86, "x86" },
-            { inno::Architecture::X64, "x64" }, { inno::Architecture::IA64, "ia64" },
-            { inno::Architecture::ARM64, "arm64" } };
-        for (const auto &[flag, name] : known) {
-            if (set.has(flag))
-                list.append(QString::fromLatin1(name));
-        }
-        return list.join(QLatin1Char(' '));
-    };
-    QString text = header.architecturesAllowedSet.empty() ? QStringLiteral("any") : names(header.architecturesAllowedSet);
-    if (!header.architecturesInstallIn64BitModeSet.empty())
-        text += QStringLiteral("; 64-bit mode on ") + names(header.architecturesInstallIn64BitModeSet);
+    // Expressions from 6.3.0, sets before.
+    const bool expressions = version.atLeast(6, 3, 0);
+    const std::string allowed
+        = expressions ? header.architecturesAllowed : inno::ArchitectureWords(header.architecturesAllowedSet);
+    const std::string in64Bit = expressions ? header.architecturesInstallIn64BitMode
+                                            : inno::ArchitectureWords(header.architecturesInstallIn64BitModeSet);
+    QString text = allowed.empty() ? QStringLiteral("any") : FromUtf8(allowed);
+    if (!in64Bit.empty())
+        text += QStringLiteral("; 64-bit mode on ") + FromUtf8(in64Bit);
     return text;
 }
 
@@ -289,6 +263,7 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password,
     inno::OpenOptions options;
     options.hasPassword = hasPassword;
     options.password = password.toStdString();
+    options.readTail = m_wantEmbedded;
     try {
         m_installer = inno::Installer::open(setup.path.toStdString(), options);
     } catch (const inno::FormatError &e) {
@@ -319,7 +294,7 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const QString &password,
     m_summary.appVersion = FromUtf8(header.appVersion);
     m_summary.publisher = FromUtf8(header.appPublisher);
     m_summary.compression = CompressionText(header.compressMethod);
-    m_summary.solid = IsSolid(data);
+    m_summary.solid = inno::IsSolid(data);
     m_summary.architecture = ArchitectureText(header, m_installer->version());
     m_summary.privileges = PrivilegesText(header.privilegesRequired);
     m_summary.encryption = QString::fromUtf8(inno::Describe(m_installer->encryption()));
