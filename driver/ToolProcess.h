@@ -29,3 +29,12 @@ int StartFailureCode(const TToolLaunch &launch);
 
 // Ends the tool's whole process group at once.
 void KillToolProcessGroup(QProcess &process);
+
+// How long a stopped tool may take to clean up before it is killed.
+constexpr int ToolStopGraceMs = 5000;
+
+// Asks the tool's whole process group to end (SIGTERM: our tool removes its
+// partial files and exits 128 + 15) and kills the group when the tool is
+// still running after `graceMs`. Returns at once; QProcess::finished tells
+// when the tool has ended. Calling it again does not restart the grace time.
+void StopToolProcess(QProcess &process, int graceMs = ToolStopGraceMs);

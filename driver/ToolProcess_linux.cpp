@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QVariant>
 
 #include <cerrno>
 #include <memory>
@@ -144,4 +146,21 @@ void KillToolProcessGroup(QProcess &process)
     if (pid > 0)
         ::kill(-pid_t(pid), SIGKILL);
     process.kill();
+}
+
+void StopToolProcess(QProcess &process, int graceMs)
+{
+    const qint64 pid = process.processId();
+    if (pid <= 0 || process.state() == QProcess::NotRunning)
+        return;
+    // Marked on the process, so a second Stop keeps the first deadline.
+    static const char *const stopping = "crateviewStopping";
+    if (process.property(stopping).toBool())
+        return;
+    process.setProperty(stopping, true);
+    ::kill(-pid_t(pid), SIGTERM);
+    QTimer::singleShot(graceMs, &process, [&process, pid] {
+        if (process.state() != QProcess::NotRunning && process.processId() == pid)
+            KillToolProcessGroup(process);
+    });
 }

@@ -2,8 +2,8 @@
 // operations done with the *at() calls so that no symbolic link is followed
 // out of the tree being deleted or copied.
 #include "util/WinShell.h"
-#include "util/FdGuard.h"
-#include "util/FileCopy.h"
+#include "base/FdGuard.h"
+#include "base/FileCopy.h"
 #include "util/PathUtils.h"
 
 #include <QByteArray>

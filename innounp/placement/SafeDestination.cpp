@@ -1,7 +1,7 @@
 #include "placement/SafeDestination.h"
 
-#include "util/FdGuard.h"
-#include "util/FileCopy.h"
+#include "base/FdGuard.h"
+#include "base/FileCopy.h"
 #include "util/RawNames.h"
 #include "util/StringUtils.h"
 

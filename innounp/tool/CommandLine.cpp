@@ -1,6 +1,6 @@
 #include "tool/CommandLine.h"
 
-#include "util/FdGuard.h"
+#include "base/FdGuard.h"
 #include "util/RawNames.h"
 #include "util/StringUtils.h"
 

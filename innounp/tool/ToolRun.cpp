@@ -5,7 +5,7 @@
 #include "placement/Placement.h"
 #include "placement/SafeDestination.h"
 #include "tool/FileMasks.h"
-#include "util/FdGuard.h"
+#include "base/FdGuard.h"
 #include "util/RawNames.h"
 #include "util/StringUtils.h"
 

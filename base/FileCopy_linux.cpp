@@ -1,4 +1,4 @@
-#include "util/FileCopy.h"
+#include "base/FileCopy.h"
 
 #include <cerrno>
 #include <unistd.h>
