@@ -78,6 +78,29 @@ bool IsNewUnpackerVersion(int major, int minor)
     return major > 1 || (major == 1 && minor >= 70);
 }
 
+bool IsHelpArgument(const QString &arg)
+{
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h") || arg == QLatin1String("-?");
+}
+
+QString FurtherOptionsHelpText()
+{
+    struct Line {
+        const char *term;
+        const char *description;
+    };
+    static const Line lines[] = {
+        {"/w:<password>", N_("password of an encrypted setup")},
+        {"/lang:<code>", N_("language of the program, such as de or en")},
+        {"/ini:<file>", N_("language file to read and write")},
+        {"/portable", N_("keep the language file beside the program")},
+    };
+    QString text = _("Further options:");
+    for (const Line &line : lines)
+        text += QStringLiteral("\r\n\t") + QString::fromUtf8(line.term) + QStringLiteral("\t: ") + _(line.description);
+    return text;
+}
+
 QString CommandLineHelpText()
 {
     struct Line {

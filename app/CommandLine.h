@@ -44,3 +44,7 @@ QString SettingsFileName(bool portable, const QString &appPath, bool programOnUs
 bool IsNewUnpackerVersion(int major, int minor);
 
 QString CommandLineHelpText();
+// The options the About box leaves out, for the terminal's help.
+QString FurtherOptionsHelpText();
+// "--help", "-h" or "-?": the help on the terminal, no window.
+bool IsHelpArgument(const QString &arg);

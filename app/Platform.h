@@ -10,5 +10,7 @@ QString UnpackToolName();
 int UnpackToolFilterIndex();
 // Whether "/" may start a file name on the command line (absolute paths).
 bool SlashStartsPaths();
+// Title of the tool search: it names the tool as this platform calls it.
+QString UnpackToolSearchTitle();
 // Line end of the output text put on the clipboard: the system's own.
 QString ClipboardLineEnd();

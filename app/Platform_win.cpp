@@ -1,5 +1,7 @@
 #include "app/Platform.h"
 
+#include "i18n/Translate.h"
+
 QString UnpackToolName()
 {
     return QStringLiteral("innounp.exe");
@@ -18,4 +20,9 @@ bool SlashStartsPaths()
 QString ClipboardLineEnd()
 {
     return QStringLiteral("\r\n");
+}
+
+QString UnpackToolSearchTitle()
+{
+    return _("Search for \"innounp.exe\"");
 }

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Platform.h"
+#include "dialogs/InputString.h"
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/SelectFromListDlg.h"
 #include "dialogs/ShellDirDlg.h"
@@ -19,6 +20,14 @@
 #include "util/WinShell.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
+#include <QBuffer>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -88,7 +97,56 @@ QStringList NameFilters(const QString &filter)
     return filters;
 }
 
+// The glyphs are drawn for a light window: on a dark one their dark strokes
+// are lightened (hue kept), so they stay visible.
+QIcon ThemedIcon(const QString &name, const QPalette &palette)
+{
+    QFile file(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray svg = file.readAll();
+    if (palette.color(QPalette::Window).lightnessF() < 0.5) {
+        static const QRegularExpression colour(QStringLiteral("#[0-9a-fA-F]{6}"));
+        QString text = QString::fromUtf8(svg);
+        QString out;
+        qsizetype at = 0;
+        for (auto it = colour.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QColor c(m.captured());
+            if (c.lightnessF() < 0.5)
+                c.setHslF(c.hslHueF(), c.hslSaturationF(), 1.0 - c.lightnessF() * 0.6);
+            out += text.mid(at, m.capturedStart() - at) + c.name();
+            at = m.capturedEnd();
+        }
+        svg = (out + text.mid(at)).toUtf8();
+    }
+    QIcon icon;
+    for (const int size : {20, 28, 40, 56}) {
+        QBuffer buffer(&svg);
+        QImageReader reader(&buffer, "svg");
+        reader.setScaledSize(QSize(size, size));
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
 } // namespace
+
+QRect FitIntoWorkArea(const QRect &frame, const QRect &workArea)
+{
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(workArea.size()));
+    if (fitted.right() > workArea.right())
+        fitted.moveRight(workArea.right());
+    if (fitted.bottom() > workArea.bottom())
+        fitted.moveBottom(workArea.bottom());
+    if (fitted.left() < workArea.left())
+        fitted.moveLeft(workArea.left());
+    if (fitted.top() < workArea.top())
+        fitted.moveTop(workArea.top());
+    return fitted;
+}
 
 // ---- History combo box ------------------------------------------------------
 
@@ -156,13 +214,21 @@ void THistoryComboBox::paintEvent(QPaintEvent *)
 
 void THistoryComboBox::showPopup()
 {
-    if (!FSimple)
-        QComboBox::showPopup();
+    if (FSimple)
+        return;
+    FPopupShown = true;
+    QComboBox::showPopup();
 }
 
 void THistoryComboBox::hidePopup()
 {
     QComboBox::hidePopup();
+    // QComboBox also calls this whenever the box is hidden, e.g. when the
+    // window closes: that is no close-up, and running an action then would
+    // start the tool on a closing window.
+    if (!FPopupShown)
+        return;
+    FPopupShown = false;
     // After the choice has been taken and the list is gone.
     QMetaObject::invokeMethod(this, &THistoryComboBox::CloseUp, Qt::QueuedConnection);
 }
@@ -239,7 +305,8 @@ QPushButton *TMainForm::MakeButton(QWidget *parent, const char *objectName, cons
     button->setObjectName(QString::fromLatin1(objectName));
     button->setText(caption);
     button->setToolTip(hint);
-    button->setIcon(QIcon::fromTheme(QString(), QIcon(QStringLiteral(":/icons/") + icon + QStringLiteral(".svg"))));
+    button->setProperty("iconName", icon);
+    button->setIcon(ThemedIcon(icon, palette()));
     button->setIconSize(QSize(20, 20));
     button->setAutoDefault(false);
     return button;
@@ -368,9 +435,13 @@ void TMainForm::CreateComponents()
     Place(bbFilter, 525, 55, 31, 31, TAnchors::Right);
 
     // Output pane
-    auto *bottom = new QHBoxLayout(pnBottom);
+    auto *column = new QVBoxLayout(pnBottom);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
+    column->addLayout(bottom, 1);
     paShowText = new TOutputPane(ConsoleText, pnBottom);
     pbShowText = paShowText->pbShowText;
     sbVert = paShowText->sbVert;
@@ -386,6 +457,20 @@ void TMainForm::CreateComponents()
     bbUp->setGeometry(2, 35, 31, 31);
     bbDown = MakeButton(pnTools, "bbDown", QStringLiteral("scroll-end"), QString(), _("Scroll down"));
     bbDown->setGeometry(2, 70, 31, 31);
+
+    // The run strip below the pane, shown while the tool runs.
+    pnRun = Named(new QWidget(pnBottom), "pnRun");
+    auto *strip = new QHBoxLayout(pnRun);
+    strip->setContentsMargins(4, 3, 4, 3);
+    pbProgress = Named(new QProgressBar(pnRun), "pbProgress");
+    pbProgress->setTextVisible(true);
+    bbStop = MakeButton(pnRun, "bbStop", QStringLiteral("stop"), _("Stop"), _("Stop the unpack tool (Esc)"));
+    // Clickable while the rest of the window is busy.
+    bbStop->setCursor(Qt::ArrowCursor);
+    strip->addWidget(pbProgress, 1);
+    strip->addWidget(bbStop);
+    pnRun->hide();
+    column->addWidget(pnRun);
 
     // Tab order as designed: upper panel, extraction panel, output buttons.
     const QList<QWidget *> order{cbFile,   bbFile,   bbList,      bbLang,      bbVerify,   bbExtract, bbVersion,
@@ -421,6 +506,16 @@ void TMainForm::CreateComponents()
     connect(bbCopyResult, &QPushButton::clicked, this, &TMainForm::bbCopyResultClick);
     connect(bbUp, &QPushButton::clicked, this, &TMainForm::bbUpClick);
     connect(bbDown, &QPushButton::clicked, this, &TMainForm::bbDownClick);
+    connect(bbStop, &QPushButton::clicked, this, &TMainForm::bbStopClick);
+    // Enter runs the general information for the typed name, as a choice from the list does.
+    connect(cbFile->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString name = cbFile->ExactText();
+        if (IsExistingFile(name))
+            cbFile->PushToTop(name, HistoryMax);
+        cbFile->SetExactEditText(name);
+        bbSetupInfoClick();
+    });
+    connect(cbFile, &QComboBox::editTextChanged, this, &TMainForm::UpdateDestinationHints);
     connect(cbFile, &THistoryComboBox::CloseUp, this, &TMainForm::cbFileCloseUp);
     connect(cbDir, &THistoryComboBox::CloseUp, this, &TMainForm::cbDirCloseUp);
     connect(cbFilter, &THistoryComboBox::CloseUp, this, &TMainForm::cbFilterCloseUp);
@@ -475,6 +570,9 @@ void TMainForm::FormCreate(const QStringList &args)
     move(ini.ReadInteger(config, QStringLiteral("Left"), x()), ini.ReadInteger(config, QStringLiteral("Top"), y()));
     resize(ini.ReadInteger(config, QStringLiteral("Width"), DesignedClientSize.width()),
            ini.ReadInteger(config, QStringLiteral("Height"), DesignedClientSize.height()));
+    // A placement saved on another screen, or at another scale, must not
+    // put the buttons out of reach.
+    FitPlacement();
     UnpProg = ini.ReadString(config, QStringLiteral("Unpacker"), QString());
 
     QStringList filters;
@@ -547,8 +645,26 @@ void TMainForm::SetDamagedSettingsAside()
     FSettings->SetFileName(IniName);
 }
 
+void TMainForm::FitPlacement()
+{
+    // Before the first show the frame is not known yet: the client area
+    // stands for it, and the fit is done again once the window is framed.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QScreen *screen = NearestScreen(frame.center());
+    if (!screen)
+        return;
+    const QRect fitted = FitIntoWorkArea(frame, screen->availableGeometry());
+    if (fitted == frame)
+        return;
+    const QSize frameSize = frame.size() - client.size();
+    move(fitted.topLeft());
+    resize(fitted.size() - frameSize);
+}
+
 void TMainForm::FormShow()
 {
+    FitPlacement();
     if (!FSettingsNote.isEmpty())
         ErrorDialog(CenterPos, FSettingsNote);
     if (!IsExistingFile(UnpProg))
@@ -559,6 +675,7 @@ void TMainForm::FormShow()
     }
     NewUnp = IsNewUnpacker();
     UnpAbilities = ReadToolAbilities(UnpProg);
+    UpdateDestinationHints();
     if (IsExistingFile(cbFile->ExactText()))
         bbSetupInfoClick();
     else
@@ -567,8 +684,31 @@ void TMainForm::FormShow()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    if (FRunning) {
+        // Stopped as Stop does; the window closes once the tool has ended.
+        FCloseRequested = true;
+        FStopRequested = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        UpdateIcons();
+}
+
+void TMainForm::UpdateIcons()
+{
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        const QString name = button->property("iconName").toString();
+        if (!name.isEmpty())
+            button->setIcon(ThemedIcon(name, palette()));
+    }
 }
 
 bool TMainForm::FormClose()
@@ -626,7 +766,7 @@ bool TMainForm::SelectUnpacker()
 {
     const QString startDir = UnpProg.isEmpty() ? ProgPath : ExtractFilePath(UnpProg);
     const QString name = UnpProg.mid(ExtractFilePath(UnpProg).size());
-    const QStringList chosen = ChooseFiles(_("Search for \"innounp.exe\""), startDir, name,
+    const QStringList chosen = ChooseFiles(UnpackToolSearchTitle(), startDir, name,
                                            _("Programs|*.exe|All files|*.*"), UnpackToolFilterIndex());
     if (chosen.isEmpty())
         return false;
@@ -694,6 +834,17 @@ void TMainForm::bbCopyPathClick()
     AddToHistory(cbDir, DelExt(cbFile->ExactText()));
 }
 
+void TMainForm::UpdateDestinationHints()
+{
+    const TActionInput in = ActionInput();
+    cbDir->lineEdit()->setPlaceholderText(QString(_("%1 (the setup file's folder)")).arg(EmptyDestinationFolder(in)));
+    QString tip = _("Use directory of setup archive");
+    const QString named = DelExt(in.File);
+    if (!named.isEmpty())
+        tip += u'\n' + QString(_("Fills in a folder named after the setup file, beside it: %1")).arg(named);
+    bbCopyPath->setToolTip(tip);
+}
+
 void TMainForm::bbDirClick()
 {
     if (!FDirDialog)
@@ -738,18 +889,37 @@ void TMainForm::bbInfoClick()
 
 // ---- Drops ---------------------------------------------------------------------------
 
+namespace {
+
+QStringList DroppedFiles(const QMimeData *mime)
+{
+    QStringList names;
+    for (const QUrl &url : mime->urls())
+        if (url.isLocalFile())
+            names << LocalFileOfUrl(url);
+    return names;
+}
+
+bool IsExeName(const QString &name)
+{
+    return GetExt(name).compare(QLatin1String("exe"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
+    // The cursor promises a drop only when there is something to take.
+    const QStringList names = DroppedFiles(event->mimeData());
+    if (std::any_of(names.begin(), names.end(), IsExeName))
         event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TMainForm::dropEvent(QDropEvent *event)
 {
-    QStringList names;
-    for (const QUrl &url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            names << LocalFileOfUrl(url);
+    const QStringList names = DroppedFiles(event->mimeData());
     event->acceptProposedAction();
     // Not inside the drop: the handler may run the tool and open dialogs.
     QTimer::singleShot(0, this, [this, names] { DropFiles(names); });
@@ -759,11 +929,13 @@ void TMainForm::DropFiles(const QStringList &fileNames)
 {
     if (fileNames.isEmpty())
         return;
-    const QString name = fileNames.first();
-    if (GetExt(name).compare(QLatin1String("exe"), Qt::CaseInsensitive) != 0) {
+    // A README dropped along with the setup does not spoil the drop.
+    const auto exe = std::find_if(fileNames.begin(), fileNames.end(), IsExeName);
+    if (exe == fileNames.end()) {
         ErrorDialog(CenterPos, _("This application only allows dropping of exe files!"));
         return;
     }
+    const QString name = *exe;
     cbFile->PushToTop(name, HistoryMax);
     cbFile->SetExactEditText(name);
     raise();
@@ -788,13 +960,31 @@ TActionInput TMainForm::ActionInput() const
     in.UnpProg = UnpProg;
     in.PasswordOnInput = UnpAbilities.PasswordOnInput;
     in.LacksEmbedded = UnpAbilities.LacksEmbedded;
+    in.Progress = UnpAbilities.Progress;
+    in.OurTool = UnpAbilities.OurTool;
     in.ProgramDir = ProgramDir();
     return in;
 }
 
 void TMainForm::Run(TUnpackAction action)
 {
+    const TActionInput in = ActionInput();
+    const TRunResult result = RunUnpackTool(BuildToolRun(action, in));
+    if (!result.PasswordNeeded || (in.Encrypted && !in.Password.isEmpty()) || FCloseRequested || !isVisible())
+        return;
+    // The tool says it needs a password that was not given: ask, then run again.
+    QString password;
+    if (!AskPassword(password))
+        return;
+    edPassword->setText(password);
+    cxEncrypted->setChecked(true);
+    cxEncryptedClick();
     RunUnpackTool(BuildToolRun(action, ActionInput()));
+}
+
+bool TMainForm::AskPassword(QString &password)
+{
+    return ShowInputStringDialog(CenterPos, ProgVersName, _("This installer needs a password:"), password, true);
 }
 
 void TMainForm::bbListClick()
@@ -854,11 +1044,15 @@ namespace {
 // While the tool runs the window paints and answers the window manager, but
 // what the user does to it is dropped, as if the window were busy: no second
 // run can start and nothing changes under the running one. Dialogs the run
-// opens are windows of their own and stay usable.
+// opens are windows of their own and stay usable. Stop, and Esc anywhere in
+// the window, get through; a close reaches the window, which stops the tool
+// first.
 class TInputBlocker : public QObject {
 public:
-    explicit TInputBlocker(QWidget *window)
+    TInputBlocker(QWidget *window, QWidget *stop, std::function<void()> onEscape)
         : m_window(window)
+        , m_stop(stop)
+        , m_onEscape(std::move(onEscape))
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -869,6 +1063,13 @@ protected:
     {
         if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != m_window)
             return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (m_stop && (widget == m_stop || m_stop->isAncestorOf(widget)))
+            return false;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            m_onEscape();
+            return true;
+        }
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -886,14 +1087,6 @@ protected:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
             return true;
-        case QEvent::Close:
-            // Closing now would write the settings and end the program
-            // under the running tool.
-            if (watched == m_window) {
-                event->ignore();
-                return true;
-            }
-            return false;
         default:
             return false;
         }
@@ -901,31 +1094,83 @@ protected:
 
 private:
     QWidget *m_window;
+    QWidget *m_stop;
+    std::function<void()> m_onEscape;
 };
 
 } // namespace
 
-void TMainForm::RunUnpackTool(const TToolRun &run)
+TRunResult TMainForm::RunUnpackTool(const TToolRun &run)
 {
-    // Events are served during a run; whatever slips through must not start another.
-    if (FRunning)
-        return;
+    // Events are served during a run; whatever slips through must not start
+    // another, and a window that is hidden or closing runs nothing.
+    if (FRunning || !isVisible() || FCloseRequested)
+        return {};
     FRunning = true;
-    const auto done = qScopeGuard([this] { FRunning = false; });
-    const TInputBlocker blocker(this);
+    FStopRequested = false;
+    const auto done = qScopeGuard([this] {
+        FRunning = false;
+        pnRun->hide();
+        if (FCloseRequested) {
+            // Asked for during the run; the tool has ended now.
+            QTimer::singleShot(0, this, [this] {
+                FCloseRequested = false;
+                close();
+            });
+        }
+    });
+    const TInputBlocker blocker(this, bbStop, [this] { bbStopClick(); });
+    pbProgress->setRange(0, 0); // busy until the tool tells how far it is
+    pbProgress->setFormat(QString());
+    bbStop->setEnabled(true);
+    // A short run shows no strip; a long one shows it while it runs.
+    QTimer showStrip;
+    showStrip.setSingleShot(true);
+    connect(&showStrip, &QTimer::timeout, pnRun, &QWidget::show);
+    showStrip.start(250);
     TRunnerServices services;
     services.RefreshOutputPane = [this](bool scrollToEnd) { RefreshOutputPane(scrollToEnd); };
     services.OutputAppended = [this](bool scrollToEnd) { paShowText->Appended(scrollToEnd); };
     services.ErrorBox = [](const QString &text) { ErrorDialog(CenterPos, text); };
-    services.Confirm = [](const QString &question) { return ConfirmDialog(CenterPos, question, mbYes); };
-    services.SetWaitCursor = [] { QApplication::setOverrideCursor(Qt::WaitCursor); };
+    services.Confirm = [this](const QString &question) {
+        return ConfirmDialog(CenterPos, question, mbYes, dmActiveForm, [this](QDialog *box) { FQuestion = box; });
+    };
+    services.DismissQuestion = [this] {
+        if (FQuestion)
+            FQuestion->reject();
+    };
+    services.StopRequested = [this] { return FStopRequested; };
+    services.Progress = [this](const TToolProgress &progress) { ShowProgress(progress); };
+    // Busy, but Stop still takes a click: the arrow with the busy sign.
+    services.SetWaitCursor = [] { QApplication::setOverrideCursor(Qt::BusyCursor); };
     services.RestoreCursor = [] { QApplication::restoreOverrideCursor(); };
     services.ProcessEvents = [] { QCoreApplication::processEvents(); };
     TRunnerConfig config;
     config.NewUnp = NewUnp;
     config.ProgramDir = ProgramDir();
     config.WaitStepMs = WaitStepMs;
-    ::RunUnpackTool(ConsoleText, run, config, services);
+    return ::RunUnpackTool(ConsoleText, run, config, services);
+}
+
+void TMainForm::bbStopClick()
+{
+    if (!FRunning || FStopRequested)
+        return;
+    FStopRequested = true;
+    bbStop->setEnabled(false);
+    pbProgress->setFormat(_("Stopping ..."));
+}
+
+void TMainForm::ShowProgress(const TToolProgress &progress)
+{
+    if (FStopRequested)
+        return;
+    // Bytes give the bar (in thousandths, whatever the size); files the words.
+    const int permille = progress.TotalBytes > 0 ? int(qMin<qint64>(1000, progress.DoneBytes * 1000 / progress.TotalBytes))
+                                                 : (progress.TotalFiles > 0 ? int(progress.DoneFiles * 1000 / progress.TotalFiles) : 0);
+    pbProgress->setRange(0, 1000);
+    pbProgress->setValue(permille);
+    pbProgress->setFormat(QString(_("%1 of %2 files, %3 %")).arg(progress.DoneFiles).arg(progress.TotalFiles).arg(permille / 10));
 }
 
 // ---- Output pane -------------------------------------------------------------------------

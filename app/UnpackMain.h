@@ -6,16 +6,20 @@
 #include "app/CommandLine.h"
 #include "app/OutputPane.h"
 #include "driver/CommandLines.h"
+#include "driver/RunResult.h"
 #include "settings/IniFileUtils.h"
 
 #include <QComboBox>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
 
 class QCheckBox;
+class QDialog;
+class QProgressBar;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -48,7 +52,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 Q_SIGNALS:
-    // The drop-down list closed (after a choice or not).
+    // The drop-down list closed (after a choice or not). Only a list that
+    // was shown closes up: hiding the box (the window closes, the panel
+    // goes) is no choice.
     void CloseUp();
 
 private:
@@ -56,6 +62,7 @@ private:
     QString Exact(const QString &shown) const { return FExact.value(shown, shown); }
 
     bool FSimple = false;
+    bool FPopupShown = false;
     QHash<QString, QString> FExact; // shown text -> exact name, for names that are not UTF-8
 };
 
@@ -63,6 +70,10 @@ private:
 // items (at most its drop-down count), entry 0 is selected, and the box's
 // style follows its length.
 void AddToHistory(THistoryComboBox *box, const QString &text);
+
+// A window's frame rectangle moved, and shrunk where needed, so that it lies
+// wholly inside the work area.
+QRect FitIntoWorkArea(const QRect &frame, const QRect &workArea);
 
 // Design-time placement of a child at 96 dpi, kept on resize by its anchors.
 enum class TAnchors { None, Right, Stretch };
@@ -110,6 +121,11 @@ public:
     QCheckBox *cxStrip, *cxDupl, *cxOverwrite;
     QWidget *pnTools;
     QPushButton *bbCopyResult, *bbUp, *bbDown;
+    // Shown while the tool runs: its progress (or a busy bar) and Stop, the
+    // one control that takes input then.
+    QWidget *pnRun;
+    QProgressBar *pbProgress;
+    QPushButton *bbStop;
     // Owns the pane's metrics (LineHeight, VisibleLines, TextWdt) and painting.
     TOutputPane *paShowText;
     QWidget *pbShowText;
@@ -144,7 +160,10 @@ public:
     void bbScriptClick();
     void cxEncryptedClick();
 
-    void RunUnpackTool(const TToolRun &run);
+    void bbStopClick();
+    bool IsRunning() const { return FRunning; }
+    TRunResult RunUnpackTool(const TToolRun &run);
+    void ShowProgress(const TToolProgress &progress);
     void RefreshOutputPane(bool scrollToEnd);
     void FormResize();
     bool FormMouseWheel(int delta, QPoint globalPos);
@@ -160,6 +179,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -179,6 +199,11 @@ private:
     CommandLineState ControlState() const;
     void SetControlState(const CommandLineState &state);
     void Run(TUnpackAction action);
+    // The destination box's grey hint and bbCopyPath's tooltip follow the setup file.
+    void UpdateDestinationHints();
+    void UpdateIcons();
+    void FitPlacement();
+    bool AskPassword(QString &password);
     QStringList ChooseFiles(const QString &title, const QString &startDir, const QString &fileName,
                             const QString &filter, int filterIndex);
 
@@ -191,5 +216,8 @@ private:
     bool FKeepSettingsFile = false; // unreadable and could not be kept aside
     bool FShown = false;
     bool FRunning = false;
+    bool FStopRequested = false;
+    bool FCloseRequested = false; // a close came during a run: close after it
+    QPointer<QDialog> FQuestion;  // the open "continue anyway?" question
     bool FCloseWritten = false;
 };

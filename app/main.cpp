@@ -9,7 +9,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -25,7 +24,7 @@ QStringList ProgramArguments(int argc, char *argv[])
 bool AsksForHelp(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0)
+        if (IsHelpArgument(QString::fromLocal8Bit(argv[i])))
             return true;
     return false;
 }
@@ -37,7 +36,7 @@ int PrintHelp(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     InitProgramValues();
     InitTranslation({QStringLiteral("toolkit10"), QStringLiteral("units")});
-    QString text = CommandLineHelpText();
+    QString text = CommandLineHelpText() + QStringLiteral("\r\n\r\n") + FurtherOptionsHelpText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QByteArray bytes = text.toLocal8Bit() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

@@ -74,8 +74,9 @@ void TInputStringDialog::reject()
 }
 
 bool TInputStringDialog::Execute(QPoint APos, const QString &Titel, const QString &Desc,
-                                 QString &AText)
+                                 QString &AText, bool Masked)
 {
+    TextFeld->setEchoMode(Masked ? QLineEdit::Password : QLineEdit::Normal);
     PlaceForm(this, APos);
     if (!Titel.isEmpty())
         setWindowTitle(Titel);
@@ -98,12 +99,13 @@ bool TInputStringDialog::Execute(QPoint APos, const QString &Titel, const QStrin
 // The running form, for whoever needs to reach it while it is open.
 static QPointer<TInputStringDialog> InputStringDialog;
 
-bool ShowInputStringDialog(QPoint APos, const QString &Titel, const QString &Desc, QString &AText)
+bool ShowInputStringDialog(QPoint APos, const QString &Titel, const QString &Desc, QString &AText,
+                           bool Masked)
 {
     // Always a fresh form: one still running (a nested call) cannot run twice.
     TInputStringDialog dialog;
     InputStringDialog = &dialog;
-    const bool ok = dialog.Execute(APos, Titel, Desc, AText);
+    const bool ok = dialog.Execute(APos, Titel, Desc, AText, Masked);
     InputStringDialog = nullptr;
     return ok;
 }

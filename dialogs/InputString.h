@@ -14,7 +14,8 @@ public:
 
     // True when confirmed; only then AText takes the edited text. An empty
     // Titel keeps the caption "Edit text".
-    bool Execute(QPoint APos, const QString &Titel, const QString &Desc, QString &AText);
+    // `Masked` shows the characters as dots (a password).
+    bool Execute(QPoint APos, const QString &Titel, const QString &Desc, QString &AText, bool Masked = false);
 
     void reject() override;
 
@@ -32,4 +33,5 @@ private:
     QPushButton *CancelBtn;
 };
 
-bool ShowInputStringDialog(QPoint APos, const QString &Titel, const QString &Desc, QString &AText);
+bool ShowInputStringDialog(QPoint APos, const QString &Titel, const QString &Desc, QString &AText,
+                           bool Masked = false);

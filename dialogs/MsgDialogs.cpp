@@ -549,7 +549,8 @@ int ModalResultOf(TMsgDlgBtn button)
 }
 
 int MessageDialogAt(const QString &msg, TMsgDlgType dlgType, const TMsgDlgButtons &buttons,
-                    TMsgDlgBtn defaultButton, QPoint pos, TDefaultMonitor defaultMonitor)
+                    TMsgDlgBtn defaultButton, QPoint pos, TDefaultMonitor defaultMonitor,
+                    const TDialogOpened &opened)
 {
     // On the stack: freed on every way out, exceptions included.
     TMessageForm form(msg, dlgType, buttons, defaultButton);
@@ -564,6 +565,8 @@ int MessageDialogAt(const QString &msg, TMsgDlgType dlgType, const TMsgDlgButton
         FitToWorkArea(x, y, size.width(), size.height());
         form.move(x, y);
     }
+    if (opened)
+        opened(&form);
     return ExecModal(&form);
 }
 
@@ -577,9 +580,9 @@ static TMsgDlgBtn DefaultFor(const TMsgDlgButtons &buttons)
 }
 
 bool ConfirmDialog(QPoint pos, const QString &msg, TMsgDlgBtn defaultButton,
-                   TDefaultMonitor defaultMonitor)
+                   TDefaultMonitor defaultMonitor, const TDialogOpened &opened)
 {
-    return MessageDialogAt(msg, mtConfirmation, {mbYes, mbNo}, defaultButton, pos, defaultMonitor)
+    return MessageDialogAt(msg, mtConfirmation, {mbYes, mbNo}, defaultButton, pos, defaultMonitor, opened)
         == mrYes;
 }
 

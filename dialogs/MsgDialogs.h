@@ -80,11 +80,14 @@ int ModalResultOf(TMsgDlgBtn button);
 // The picture of a message type (none for mtCustom), `size` pixels square.
 QPixmap MessageIcon(TMsgDlgType type, int size);
 
+// `opened` gets the box just before it runs, for a caller that may have to
+// close it itself (rejected: the answer is No, Cancel or OK as Escape gives).
+using TDialogOpened = std::function<void(QDialog *)>;
 int MessageDialogAt(const QString &msg, TMsgDlgType dlgType, const TMsgDlgButtons &buttons,
                     TMsgDlgBtn defaultButton, QPoint pos = CenterPos,
-                    TDefaultMonitor defaultMonitor = dmActiveForm);
+                    TDefaultMonitor defaultMonitor = dmActiveForm, const TDialogOpened &opened = {});
 bool ConfirmDialog(QPoint pos, const QString &msg, TMsgDlgBtn defaultButton = mbYes,
-                   TDefaultMonitor defaultMonitor = dmActiveForm);
+                   TDefaultMonitor defaultMonitor = dmActiveForm, const TDialogOpened &opened = {});
 bool ConfirmDialog(const QString &msg, TMsgDlgBtn defaultButton = mbYes,
                    TDefaultMonitor defaultMonitor = dmActiveForm);
 int InfoDialog(QPoint pos, const QString &msg, TDefaultMonitor defaultMonitor = dmActiveForm);

@@ -1,4 +1,5 @@
 #include "dialogs/ShellDirDlg.h"
+#include "dialogs/TrashTexts.h"
 
 #include "dialogs/InputString.h"
 #include "dialogs/SelectDlg.h"
@@ -741,7 +742,7 @@ void TShellDirDialog::itmDeleteClick()
     const int choice = ShowSelectDialog(
         DGettext(DialogsDomain, N_("Delete directory")),
         TryFormat(DGettext(DialogsDomain, N_("Delete \"%s\"")), {P}), mtConfirmation, fsBold,
-        {DGettext(DialogsDomain, N_("Definitely")), DGettext(DialogsDomain, N_("To recycle bin"))},
+        {DGettext(DialogsDomain, N_("Definitely")), DGettext(DialogsDomain, ToTrashCaption())},
         QString(), 0, -1);
     if (choice < 0)
         return;
@@ -758,7 +759,7 @@ void TShellDirDialog::itmDeleteClick()
         // Without a trailing delimiter: a link is trashed as the link.
         ok = DeleteDir(this, P, QString(), true, false) == 0;
         if (ok)
-            InfoDialog(TryFormat(DGettext(DialogsDomain, N_("%s moved to Recycle Bin!")), {P}));
+            InfoDialog(TryFormat(DGettext(DialogsDomain, MovedToTrashText()), {P}));
     }
     if (!ok)
         ErrorDialog(TryFormat(failed, {P}));

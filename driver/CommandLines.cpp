@@ -5,16 +5,51 @@
 #include "versioninfo/VersionInfo.h"
 #include "util/StringUtils.h"
 
+#include <QDir>
+
 #include <algorithm>
 
-QString ExtractDestination(const TActionInput &in)
+
+namespace {
+
+QString DestinationFolder(const TActionInput &in)
 {
     if (IsAbsolutePath(in.Dir, in.Rules))
-        return QuoteIfBlank(in.Dir);
+        return in.Dir;
     QString base = ExtractFilePath(in.File, in.Rules);
     if (base.isEmpty())
         base = in.ProgramDir;
-    return QuoteIfBlank(base + in.Dir);
+    return base + in.Dir;
+}
+
+// Absolute and without "." and ".." steps; the platform's own delimiter.
+QString CleanFolder(const QString &folder, const PathRules &rules)
+{
+    if (rules.delimiter != u'/')
+        return folder;
+    QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!clean.endsWith(u'/'))
+        clean += u'/';
+    return clean;
+}
+
+} // namespace
+
+QString ExtractDestination(const TActionInput &in)
+{
+    return QuoteIfBlank(DestinationFolder(in));
+}
+
+QString ShownDestination(const TActionInput &in)
+{
+    return CleanFolder(DestinationFolder(in), in.Rules);
+}
+
+QString EmptyDestinationFolder(const TActionInput &in)
+{
+    TActionInput empty = in;
+    empty.Dir.clear();
+    return ShownDestination(empty);
 }
 
 QString FileMasks(const QString &filter)
@@ -48,8 +83,10 @@ TToolAbilities ToolAbilities(const QString &toolPath, const QString &internalNam
     const auto atLeast = [&](int wantMajor, int wantMinor) {
         return major > wantMajor || (major == wantMajor && minor >= wantMinor);
     };
+    abilities.OurTool = true;
     abilities.PasswordOnInput = atLeast(2, 1);
     abilities.LacksEmbedded = !atLeast(2, 2);
+    abilities.Progress = atLeast(2, 3);
     return abilities;
 }
 
@@ -114,12 +151,20 @@ TToolRun BuildToolRun(TUnpackAction action, const TActionInput &in)
     TToolRun run;
     run.Args = QuoteIfBlank(in.UnpProg);
     run.SetupFile = in.File;
+    run.OurTool = in.OurTool;
+    // Only runs that write or test files report progress.
+    const auto progress = [&] {
+        if (!in.Progress)
+            return QString();
+        run.Progress = true;
+        return QStringLiteral(" --progress");
+    };
     switch (action) {
     case TUnpackAction::List:
         run.Args += QStringLiteral(" -b -v -h") + ProtectionOptions(in, run, in.Embedded);
         break;
     case TUnpackAction::Verify:
-        run.Args += QStringLiteral(" -b -t -h") + ProtectionOptions(in, run, in.Embedded);
+        run.Args += QStringLiteral(" -b -t -h") + ProtectionOptions(in, run, in.Embedded) + progress();
         break;
     case TUnpackAction::SetupInfo:
         run.Args += QStringLiteral(" -h");
@@ -143,10 +188,13 @@ TToolRun BuildToolRun(TUnpackAction action, const TActionInput &in)
             run.Args += QStringLiteral(" -y");
         if (in.Dupl)
             run.Args += QStringLiteral(" -a");
-        run.Args += QStringLiteral(" -d") + dir;
+        run.Args += QStringLiteral(" -d") + dir + progress();
         run.FileFilter = FileMasks(in.Filter);
+        if (!run.FileFilter.isEmpty())
+            run.Filter = TrimControls(in.Filter);
+        // The folder in full, as a user reads it; the command line keeps its quoted form.
         run.Header = QStringLiteral("<0>*** ") + _("Extract files from setup ...") + QStringLiteral("\r\n")
-                     + _("Destination directory: ") + QStringLiteral("<2>") + dir;
+                     + _("Destination directory: ") + QStringLiteral("<2>") + ShownDestination(in);
         run.ScrollToEnd = true;
         break;
     }

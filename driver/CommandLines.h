@@ -26,6 +26,8 @@ struct TActionInput {
     // What the tool takes besides the common options (from its version).
     bool PasswordOnInput = false; // "-f-" and the password on standard input
     bool LacksEmbedded = false;   // cannot produce embedded files at all
+    bool Progress = false;        // "--progress": reports how far a run is
+    bool OurTool = false;         // our own innounp: its exit codes are known
     QString ProgramDir; // with a trailing delimiter
     PathRules Rules = NativePathRules();
 };
@@ -44,15 +46,23 @@ struct TToolRun {
     // ... and the masks ask for nothing else.
     bool OnlyEmbedded = false;
     bool LacksEmbedded = false;
+    // "--progress" was sent: "<p>" lines report how far the tool is.
+    bool Progress = false;
+    // Our own innounp, whose exit codes have documented meanings.
+    bool OurTool = false;
+    // The filter as the user wrote it, when it sends masks (for the closing lines).
+    QString Filter;
 };
 
 // What our own Linux tool (its version section names it "innounp") can do:
 // from version 2.1 on the password on standard input, from 2.2 on embedded
-// files.
+// files, from 2.3 on "--progress".
 // A Windows program or another tool keeps the common options.
 struct TToolAbilities {
     bool PasswordOnInput = false;
     bool LacksEmbedded = false;
+    bool Progress = false;
+    bool OurTool = false;
 };
 TToolAbilities ToolAbilities(const QString &toolPath, const QString &internalName, int major, int minor);
 TToolAbilities ReadToolAbilities(const QString &toolPath);
@@ -65,6 +75,11 @@ TToolRun BuildToolRun(TUnpackAction action, const TActionInput &in);
 
 // The extraction's destination as it follows "-d" (quoted when needed).
 QString ExtractDestination(const TActionInput &in);
+// The same folder as the user should read it: unquoted, absolute and clean.
+QString ShownDestination(const TActionInput &in);
+// The folder an empty destination box stands for: the setup file's folder
+// (the program's folder without a setup file).
+QString EmptyDestinationFolder(const TActionInput &in);
 
 // The filter's masks, each quoted when needed, separated by blanks; empty for
 // no filter, a blank filter or "*.*".

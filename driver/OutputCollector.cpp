@@ -9,10 +9,12 @@
 void TOutputCollector::AddLine(QByteArrayView line)
 {
     if (m_partial.isEmpty()) {
-        m_target.append(QString::fromUtf8(line));
+        if (!m_filter || !m_filter(line))
+            m_target.append(QString::fromUtf8(line));
     } else {
         m_partial.append(line);
-        m_target.append(QString::fromUtf8(m_partial));
+        if (!m_filter || !m_filter(m_partial))
+            m_target.append(QString::fromUtf8(m_partial));
         m_partial.clear();
     }
 }
@@ -62,7 +64,8 @@ void TOutputCollector::AddBytes(QByteArrayView bytes)
 void TOutputCollector::Finish()
 {
     if (!m_partial.isEmpty()) {
-        m_target.append(QString::fromUtf8(m_partial));
+        if (!m_filter || !m_filter(m_partial))
+            m_target.append(QString::fromUtf8(m_partial));
         m_partial.clear();
     }
     m_afterCR = false;

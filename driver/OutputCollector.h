@@ -9,11 +9,16 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+
 class TOutputCollector {
 public:
     explicit TOutputCollector(QStringList &target) : m_target(target) {}
 
     void AddBytes(QByteArrayView bytes);
+    // Sees every whole line before it is decoded; a line it takes (returns
+    // true for) becomes no entry.
+    void SetLineFilter(std::function<bool(QByteArrayView line)> filter) { m_filter = std::move(filter); }
     // Ends the last line; call once at the end.
     void Finish();
 
@@ -21,6 +26,7 @@ private:
     void AddLine(QByteArrayView line);
 
     QStringList &m_target;
+    std::function<bool(QByteArrayView)> m_filter;
     QByteArray m_partial; // bytes of the line not yet ended
     QByteArray m_scratch;
     bool m_afterCR = false;

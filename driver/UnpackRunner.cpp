@@ -87,16 +87,20 @@ bool WaitServingEvents(QProcess &process, int ms)
         QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, &QEventLoop::quit);
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         timer.start(ms);
-        loop.exec();
+        // -1: the application is quitting and no event loop runs any more;
+        // wait without one instead of spinning.
+        if (loop.exec() == -1)
+            process.waitForFinished(ms);
     }
     return process.state() == QProcess::NotRunning;
 }
 
 } // namespace
 
-void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerConfig &config,
-                   const TRunnerServices &services)
+TRunResult RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerConfig &config,
+                         const TRunnerServices &services)
 {
+    TRunResult result;
     WaitCursor cursor(services);
     auto refresh = [&] {
         if (services.RefreshOutputPane)
@@ -109,7 +113,7 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
     if (!run.SetupFile.isEmpty() && !IsExistingFileName(run.SetupFile)) {
         if (services.ErrorBox)
             services.ErrorBox(run.SetupFile + QStringLiteral(": ") + SystemErrorText(FileNotFoundCode()));
-        return;
+        return result;
     }
 
     if (!run.SetupFile.isEmpty()) {
@@ -129,16 +133,19 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
 
     const TToolLaunch launch = PrepareToolLaunch(SplitCommandLine(commandLine));
     auto startFailed = [&](const QString &reason) {
+        // Also in the pane, in red, so it is still there after the box.
+        ConsoleText.append(QStringLiteral("<1>*** ") + _("Error: ") + reason);
+        refresh();
         if (services.ErrorBox)
             services.ErrorBox(_("Error: ") + reason);
     };
     if (!launch.ErrorMessage.isEmpty()) {
         startFailed(launch.ErrorMessage);
-        return;
+        return result;
     }
     if (launch.ErrorCode != 0) {
         startFailed(SystemErrorText(launch.ErrorCode));
-        return;
+        return result;
     }
 
     QProcess process;
@@ -149,8 +156,9 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
     process.start(withInput ? QIODevice::ReadWrite : QIODevice::ReadOnly);
     if (!process.waitForStarted(-1)) {
         startFailed(SystemErrorText(StartFailureCode(launch)));
-        return;
+        return result;
     }
+    result.Started = true;
     ProcessReaper reaper(process);
     if (withInput) {
         // One short line: it fits the pipe, so the tool need not read first.
@@ -165,6 +173,16 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
     const bool live = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     const qsizetype firstOutput = ConsoleText.size();
     TOutputCollector collector(ConsoleText);
+    if (run.Progress) {
+        collector.SetLineFilter([&services](QByteArrayView line) {
+            TToolProgress progress;
+            if (!ParseProgressLine(line, progress))
+                return false;
+            if (services.Progress)
+                services.Progress(progress);
+            return true;
+        });
+    }
     qsizetype shown = ConsoleText.size();
     QElapsedTimer sinceShown;
     sinceShown.start();
@@ -176,22 +194,41 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
         shown = ConsoleText.size();
         sinceShown.restart();
     };
-    bool stopped = false;
+    auto stop = [&] {
+        if (result.StopRequested)
+            return;
+        result.StopRequested = true;
+        StopToolProcess(process);
+    };
     QElapsedTimer step;
     step.start();
     constexpr int slice = 50;
     for (;;) {
-        const qint64 left = config.WaitStepMs - step.elapsed();
+        if (!result.StopRequested && services.StopRequested && services.StopRequested())
+            stop();
+        const qint64 left = result.StopRequested ? slice : config.WaitStepMs - step.elapsed();
         if (left <= 0) {
             // It may have ended just now; then there is nothing to ask.
             if (process.waitForFinished(0) || process.state() == QProcess::NotRunning)
                 break;
-            if (services.Confirm && services.Confirm(_("Timeout occured - continue anyway?"))) {
+            // While the question is open the tool may end: then the
+            // question goes, and the run's own result stands.
+            bool endedMeanwhile = false;
+            const QMetaObject::Connection ended = QObject::connect(&process, &QProcess::finished, [&] {
+                endedMeanwhile = true;
+                if (services.DismissQuestion)
+                    services.DismissQuestion();
+            });
+            const bool goOn = !services.Confirm || services.Confirm(_("Timeout occured - continue anyway?"));
+            QObject::disconnect(ended);
+            collector.AddBytes(process.readAllStandardOutput());
+            if (endedMeanwhile || process.state() == QProcess::NotRunning)
+                break;
+            if (goOn && !(services.StopRequested && services.StopRequested()))
                 step.restart();
-                continue;
-            }
-            stopped = true;
-            break;
+            else if (!process.waitForFinished(0))
+                stop();
+            continue;
         }
         const int wait = int(qMin<qint64>(left, slice));
         const bool finished = live ? WaitServingEvents(process, wait) : process.waitForFinished(wait);
@@ -200,16 +237,16 @@ void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerC
             break;
         showNew();
     }
-    if (stopped) {
-        KillToolProcessGroup(process);
-        process.waitForFinished(5000);
-    }
+    if (process.state() != QProcess::NotRunning)
+        process.waitForFinished(ToolStopGraceMs + 5000);
     collector.AddBytes(process.readAllStandardOutput());
     collector.Finish();
     NoteMissingEmbedded(ConsoleText, firstOutput, run);
 
-    if (stopped)
-        ConsoleText.append(QStringLiteral("*** ") + _("Error: ") + SystemErrorText(WaitTimeoutCode()));
+    result.Crashed = process.exitStatus() == QProcess::CrashExit;
+    result.ExitCode = result.Crashed ? 0 : process.exitCode();
+    FinishRunOutput(ConsoleText, firstOutput, run, result);
     ConsoleText.append(QString());
     refresh();
+    return result;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "driver/CommandLines.h"
+#include "driver/RunResult.h"
 
 #include <QStringList>
 
@@ -16,6 +17,13 @@ struct TRunnerServices {
     std::function<void(const QString &text)> ErrorBox;
     // True exactly when the user answers Yes.
     std::function<bool(const QString &question)> Confirm;
+    // The tool ended while the question is open: close it, its answer no
+    // longer counts.
+    std::function<void()> DismissQuestion;
+    // Asked while the tool runs: true once the user wants it stopped.
+    std::function<bool()> StopRequested;
+    // The tool's "<p>" lines, when it was asked for them.
+    std::function<void(const TToolProgress &progress)> Progress;
     std::function<void()> SetWaitCursor;
     std::function<void()> RestoreCursor;
     std::function<void()> ProcessEvents;
@@ -32,6 +40,8 @@ struct TRunnerConfig {
 // While the tool runs, the thread's event loop keeps running (when there is
 // one): the window paints and answers, and the output arrives as it is
 // written. Whoever calls this keeps user input away from what must not run
-// meanwhile.
-void RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerConfig &config,
+// meanwhile. A stop (asked for, or No to the question) sends SIGTERM to the
+// tool's group and SIGKILL after the grace time; the run ends when the tool
+// has ended.
+TRunResult RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TRunnerConfig &config,
                    const TRunnerServices &services);

@@ -383,12 +383,13 @@ void TestShellDirDlg::deleteToTrash()
     WriteFile(P + "/sub/f");
     QString info;
     Run(P, QString(), [&](TShellDirDialog *d) {
-        MsgDialogs::setNextAnswer(1); // "To recycle bin"
+        MsgDialogs::setNextAnswer(1); // "To trash"
         CaptureMessage(&info);
         d->findChild<QAction *>("itmDelete")->trigger();
         d->reject();
     });
-    QCOMPARE(info, P + " moved to Recycle Bin!");
+    // On Linux the desktop calls it the trash.
+    QCOMPARE(info, P + " moved to trash!");
     QVERIFY(!QFileInfo::exists(P));
     QVERIFY(QFileInfo::exists(m_home.path() + "/.local/share/Trash/files/to trash/sub/f"));
 }

@@ -1,0 +1,13 @@
+#include "dialogs/TrashTexts.h"
+
+#include "i18n/Translate.h"
+
+const char *ToTrashCaption()
+{
+    return N_("To trash");
+}
+
+const char *MovedToTrashText()
+{
+    return N_("%s moved to trash!");
+}

@@ -1,0 +1,135 @@
+#include "driver/RunResult.h"
+
+#include "driver/OutputText.h"
+#include "i18n/Translate.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool TakeNumber(QByteArrayView &rest, qint64 &value, bool last)
+{
+    qsizetype n = 0;
+    value = 0;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') {
+        if (n >= 18)
+            return false;
+        value = value * 10 + (rest[n] - '0');
+        ++n;
+    }
+    if (n == 0)
+        return false;
+    rest = rest.sliced(n);
+    if (last)
+        return rest.isEmpty();
+    if (rest.isEmpty() || rest[0] != ' ')
+        return false;
+    rest = rest.sliced(1);
+    return true;
+}
+
+QString ErrorLine(const QString &text)
+{
+    return QStringLiteral("<1>*** ") + text;
+}
+
+const QString SummaryCaption = QStringLiteral("Summary:");
+
+} // namespace
+
+bool ParseProgressLine(QByteArrayView line, TToolProgress &progress)
+{
+    if (!line.startsWith("<p>"))
+        return false;
+    QByteArrayView rest = line.sliced(3);
+    TToolProgress p;
+    if (!TakeNumber(rest, p.DoneBytes, false) || !TakeNumber(rest, p.TotalBytes, false)
+        || !TakeNumber(rest, p.DoneFiles, false) || !TakeNumber(rest, p.TotalFiles, true))
+        return false;
+    progress = p;
+    return true;
+}
+
+QString ExitCodeText(int exitCode, bool ourTool)
+{
+    if (ourTool) {
+        switch (exitCode) {
+        case 1:
+            return _("The unpack tool stopped with exit code 1: it cannot read this Inno Setup version.");
+        case 2:
+            return _("The unpack tool stopped with exit code 2: the installer is damaged, or the password is "
+                     "wrong or missing, or a file could not be extracted.");
+        case 3:
+            return _("The unpack tool stopped with exit code 3: the command line was refused, a file could not "
+                     "be read or written, or a part of the tool is missing.");
+        default:
+            if (exitCode > 128 && exitCode < 160)
+                return QString(_("The unpack tool was stopped by signal %1.")).arg(exitCode - 128);
+            break;
+        }
+    }
+    return QString(_("The unpack tool stopped with exit code %1.")).arg(exitCode);
+}
+
+void FinishRunOutput(QStringList &list, qsizetype firstOutput, const TToolRun &run, TRunResult &result)
+{
+    firstOutput = qBound<qsizetype>(0, firstOutput, list.size());
+    static const QRegularExpression stopLine(QStringLiteral("^Stopped by signal \\d+;"));
+    static const QRegularExpression failedCount(QStringLiteral("\\b(\\d+) failed\\b"));
+    static const QRegularExpression selectedCount(QStringLiteral("\\(of (\\d+) selected\\)"));
+
+    if (result.StopRequested) {
+        // One closing line in the window's words takes the tool's own place.
+        bool toolCleanedUp = false;
+        for (qsizetype i = list.size() - 1; i >= firstOutput; --i) {
+            if (stopLine.match(StripMarkers(list.at(i))).hasMatch()) {
+                list.removeAt(i);
+                toolCleanedUp = true;
+            }
+        }
+        if (!result.Crashed && run.OurTool && result.ExitCode > 128)
+            toolCleanedUp = true;
+        list.append(ErrorLine(toolCleanedUp && !result.Crashed
+                                  ? _("Stopped at your request. Files completed before the stop were kept; "
+                                      "the partial file was removed.")
+                                  : _("Stopped at your request. Files completed before the stop were kept; "
+                                      "the unpack tool had to be ended at once and may have left a partial "
+                                      "file.")));
+        return;
+    }
+
+    for (qsizetype i = firstOutput; i < list.size(); ++i) {
+        if (StripMarkers(list.at(i)).startsWith(QLatin1String("This installer needs a password"))) {
+            result.PasswordNeeded = !result.Crashed && result.ExitCode == 2;
+            break;
+        }
+    }
+
+    qsizetype summary = -1;
+    for (qsizetype i = list.size() - 1; i >= firstOutput; --i) {
+        if (StripMarkers(list.at(i)).startsWith(SummaryCaption)) {
+            summary = i;
+            break;
+        }
+    }
+    if (summary >= 0) {
+        const QString text = StripMarkers(list.at(summary)).mid(SummaryCaption.size()).trimmed();
+        const QRegularExpressionMatch failed = failedCount.match(text);
+        const QRegularExpressionMatch selected = selectedCount.match(text);
+        const qint64 selectedFiles = selected.hasMatch() ? selected.captured(1).toLongLong() : -1;
+        const bool done = !result.Crashed && result.ExitCode == 0 && failed.hasMatch()
+            && failed.captured(1).toLongLong() == 0 && selectedFiles > 0;
+        QString line = QStringLiteral("<0>") + SummaryCaption + u' ' + (done ? QStringLiteral("<2>") : QStringLiteral("<1>"))
+            + text;
+        if (!run.Filter.isEmpty())
+            line += QString(_(", filter: %1")).arg(run.Filter);
+        list[summary] = line;
+        if (selectedFiles == 0 && !run.Filter.isEmpty())
+            list.append(ErrorLine(QString(_("No file in the setup matches the filter %1.")).arg(run.Filter)));
+    }
+
+    if (result.Crashed)
+        list.append(ErrorLine(_("The unpack tool ended abnormally: it crashed or was killed.")));
+    else if (result.ExitCode != 0)
+        list.append(ErrorLine(ExitCodeText(result.ExitCode, run.OurTool)));
+}
