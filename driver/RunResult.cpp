@@ -117,8 +117,9 @@ void FinishRunOutput(QStringList &list, qsizetype firstOutput, const TToolRun &r
         const QRegularExpressionMatch failed = failedCount.match(text);
         const QRegularExpressionMatch selected = selectedCount.match(text);
         const qint64 selectedFiles = selected.hasMatch() ? selected.captured(1).toLongLong() : -1;
-        const bool done = !result.Crashed && result.ExitCode == 0 && failed.hasMatch()
-            && failed.captured(1).toLongLong() == 0 && selectedFiles > 0;
+        // A summary that names no failures has none.
+        const qint64 failedFiles = failed.hasMatch() ? failed.captured(1).toLongLong() : 0;
+        const bool done = !result.Crashed && result.ExitCode == 0 && failedFiles == 0 && selectedFiles > 0;
         QString line = QStringLiteral("<0>") + SummaryCaption + u' ' + (done ? QStringLiteral("<2>") : QStringLiteral("<1>"))
             + text;
         if (!run.Filter.isEmpty())

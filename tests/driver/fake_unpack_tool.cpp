@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,19 @@ void Write(const std::string &text)
 void SleepMs(long ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStop(int signal)
+{
+    g_stopSignal = signal;
+}
+
+long EnvNumber(const char *name, long fallback)
+{
+    const char *value = std::getenv(name);
+    return value ? std::atol(value) : fallback;
 }
 
 } // namespace
@@ -127,9 +142,54 @@ int main(int argc, char **argv)
         Write("self " + std::to_string(::getpid()) + "\n");
         for (;;)
             ::pause();
+    } else if (mode == "slow") {
+        // What innounp 2.3 does with --progress: FAKE_UNPACK_LINES files, one
+        // every FAKE_UNPACK_INTERVAL_MS, a "<p>" line after each; SIGTERM
+        // ends it as our tool ends (its line, exit 143).
+        std::signal(SIGTERM, OnStop);
+        bool progress = false;
+        for (int i = 1; i < argc; ++i)
+            progress = progress || std::strcmp(argv[i], "--progress") == 0;
+        const long files = EnvNumber("FAKE_UNPACK_LINES", 30);
+        for (long i = 0; i < files && !g_stopSignal; ++i) {
+            SleepMs(EnvNumber("FAKE_UNPACK_INTERVAL_MS", 100));
+            if (g_stopSignal)
+                break;
+            Write("<0>extracted: file" + std::to_string(i) + "\n");
+            if (progress)
+                Write("<p>" + std::to_string((i + 1) * 1000) + " " + std::to_string(files * 1000) + " "
+                      + std::to_string(i + 1) + " " + std::to_string(files) + "\n");
+        }
+        if (g_stopSignal) {
+            Write("<1>Stopped by signal " + std::to_string(int(g_stopSignal)) + "; partial files were removed.\n");
+            return 128 + int(g_stopSignal);
+        }
+        Write("<0>Summary: <2>" + std::to_string(files) + " extracted, 0 skipped, 0 duplicates left out, 0 failed (of "
+              + std::to_string(files) + " selected)\n");
+    } else if (mode == "password") {
+        // An installer that needs a password, given with -p or on standard input (-f-).
+        std::string password;
+        for (int i = 1; i < argc; ++i) {
+            if (std::strncmp(argv[i], "-p", 2) == 0)
+                password = argv[i] + 2;
+            if (std::strcmp(argv[i], "-f-") == 0) {
+                char buffer[256];
+                const ssize_t n = ::read(0, buffer, sizeof buffer);
+                if (n > 0)
+                    password.assign(buffer, size_t(n));
+                while (!password.empty() && (password.back() == '\n' || password.back() == '\r'))
+                    password.pop_back();
+            }
+        }
+        if (password.empty()) {
+            Write("<1>This installer needs a password: give it with -p, -f<file> or -f-.\n");
+            return 2;
+        }
+        Write("password " + password + "\n");
+        Write("<0>Summary: <2>1 extracted, 0 skipped, 0 duplicates left out, 0 failed (of 1 selected)\n");
     } else {
         Write("unknown mode\n");
         return 1;
     }
-    return 0;
+    return int(EnvNumber("FAKE_UNPACK_EXIT", 0));
 }

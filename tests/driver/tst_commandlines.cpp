@@ -185,7 +185,7 @@ void TestCommandLines::extractHeader()
     in.Dir = QStringLiteral("/media/out dir");
     const TToolRun run = BuildToolRun(TUnpackAction::Extract, in);
     QCOMPARE(run.Header, QStringLiteral("<0>*** Extract files from setup ...\r\n"
-                                        "Destination directory: <2>\"/media/out dir\""));
+                                        "Destination directory: <2>/media/out dir/"));
 }
 
 void TestCommandLines::fileMasks_data()

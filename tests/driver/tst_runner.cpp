@@ -13,6 +13,8 @@
 #include "util/RawNames.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -27,6 +29,7 @@ const QString FakeTool = QStringLiteral(FAKE_UNPACK_TOOL);
 const QString FakeInnounp20 = QStringLiteral(FAKE_INNOUNP_20);
 const QString FakeInnounp21 = QStringLiteral(FAKE_INNOUNP_21);
 const QString FakeInnounp22 = QStringLiteral(FAKE_INNOUNP_22);
+const QString FakeInnounp23 = QStringLiteral(FAKE_INNOUNP_23);
 const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
 const QString Question = QStringLiteral("Timeout occured - continue anyway?");
 
@@ -144,6 +147,9 @@ private Q_SLOTS:
     void passwordOffTheCommandLine();
     void toolAbilitiesFromVersionSection_data();
     void toolAbilitiesFromVersionSection();
+    void stopMidRun_data();
+    void stopMidRun();
+    void questionGoesWhenTheToolEnds();
     void setupNameNotUtf8ReachesToolByteExact();
     void embeddedFilesTheToolCannotMake_data();
     void embeddedFilesTheToolCannotMake();
@@ -191,7 +197,8 @@ void TestRunner::argumentsArriveUnchanged()
     const QStringList expected{
         QString(),
         QStringLiteral("<0>*** Extract files from setup ..."),
-        QStringLiteral("Destination directory: <2>\"") + in.Dir + u'"',
+        // The folder as a user reads it; the tool gets it quoted.
+        QStringLiteral("Destination directory: <2>") + in.Dir + u'/',
         QStringLiteral("-b"), QStringLiteral("-x"), QStringLiteral("-ptwo words"), QStringLiteral("-d") + in.Dir,
         QStringLiteral("-u"), QStringLiteral("-z"), setup,
         QStringLiteral("a b.txt"), QStringLiteral("q\"uote"), QStringLiteral("-x"), QStringLiteral("$HOME"),
@@ -320,9 +327,10 @@ void TestRunner::startFailures()
     Window window;
     Run(list, window, TUnpackAction::Extract, in);
     QCOMPARE(window.errors, QStringList{error});
-    // Header stays; no closing entry, no last refresh.
-    QCOMPARE(list.size(), 3);
-    QCOMPARE(window.refreshes.size(), 2);
+    // Header stays, the reason follows in red; no closing entry.
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list.last(), QStringLiteral("<1>*** ") + error);
+    QCOMPARE(window.refreshes.size(), 3);
     QCOMPARE(window.cursorSet, 1);
     QCOMPARE(window.cursorRestored, 1);
 }
@@ -362,8 +370,11 @@ void TestRunner::stopWaitingEndsTheWholeGroup()
     Window window;
     Run(list, window, TUnpackAction::Versions, Input(QString()), false, 300);
     QCOMPARE(window.questions, QStringList{Question});
+    // No ends the tool as Stop does; this one ignores nothing but cleans up
+    // nothing either, so the closing line does not promise a clean destination.
     QCOMPARE(list.size(), 4);
-    QCOMPARE(list.at(2), QStringLiteral("*** Error: Timer expired"));
+    QVERIFY2(list.at(2).startsWith(QLatin1String("<1>*** Stopped at your request.")), qPrintable(list.at(2)));
+    QVERIFY(list.at(2).contains(QLatin1String("may have left a partial file")));
     QCOMPARE(list.at(3), QString());
     const QList<qint64> pids = PidsIn(list);
     QCOMPARE(pids.size(), 2);
@@ -506,12 +517,15 @@ void TestRunner::toolAbilitiesFromVersionSection_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<bool>("onInput");
     QTest::addColumn<bool>("lacksEmbedded");
-    QTest::newRow("innounp 2.2 (stand-in)") << FakeInnounp22 << true << false;
-    QTest::newRow("innounp 2.1 (stand-in)") << FakeInnounp21 << true << true;
-    QTest::newRow("innounp 2.0 (stand-in)") << FakeInnounp20 << false << true;
-    QTest::newRow("the real tool") << RealTool << true << false;
-    QTest::newRow("no version section") << FakeTool << false << false;
-    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("nothing")) << false << false;
+    QTest::addColumn<int>("progress"); // -1: whichever its version says
+    QTest::addColumn<bool>("ourTool");
+    QTest::newRow("innounp 2.3 (stand-in)") << FakeInnounp23 << true << false << 1 << true;
+    QTest::newRow("innounp 2.2 (stand-in)") << FakeInnounp22 << true << false << 0 << true;
+    QTest::newRow("innounp 2.1 (stand-in)") << FakeInnounp21 << true << true << 0 << true;
+    QTest::newRow("innounp 2.0 (stand-in)") << FakeInnounp20 << false << true << 0 << true;
+    QTest::newRow("the real tool") << RealTool << true << false << -1 << true;
+    QTest::newRow("no version section") << FakeTool << false << false << 0 << false;
+    QTest::newRow("missing") << m_dir.filePath(QStringLiteral("nothing")) << false << false << 0 << false;
 }
 
 void TestRunner::toolAbilitiesFromVersionSection()
@@ -522,6 +536,102 @@ void TestRunner::toolAbilitiesFromVersionSection()
     const TToolAbilities abilities = ReadToolAbilities(tool);
     QCOMPARE(abilities.PasswordOnInput, onInput);
     QCOMPARE(abilities.LacksEmbedded, lacksEmbedded);
+    QFETCH(int, progress);
+    QFETCH(bool, ourTool);
+    if (progress >= 0)
+        QCOMPARE(abilities.Progress, progress == 1);
+    QCOMPARE(abilities.OurTool, ourTool);
+}
+
+void TestRunner::stopMidRun_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("progress");
+    QTest::newRow("innounp 2.3: progress, then Stop") << FakeInnounp23 << true;
+    QTest::newRow("innounp 2.2: no progress asked for") << FakeInnounp22 << false;
+}
+
+void TestRunner::stopMidRun()
+{
+    // Stop after a few files: SIGTERM, the tool's own clean end, one red
+    // closing line in place of its line, no summary.
+    QFETCH(QString, tool);
+    QFETCH(bool, progress);
+    qputenv("FAKE_UNPACK_MODE", "slow");
+    qputenv("FAKE_UNPACK_LINES", "50");
+    TActionInput in = Input(m_setup);
+    in.UnpProg = tool;
+    const TToolAbilities abilities = ReadToolAbilities(tool);
+    in.Progress = abilities.Progress;
+    in.OurTool = abilities.OurTool;
+    in.Dir = QStringLiteral("/out");
+    QStringList list;
+    Window window;
+    QList<TToolProgress> reports;
+    QElapsedTimer clock;
+    clock.start();
+    TRunnerConfig config;
+    config.ProgramDir = in.ProgramDir;
+    TRunnerServices services = window.Services();
+    services.StopRequested = [&] { return clock.elapsed() > 700; };
+    services.Progress = [&](const TToolProgress &p) { reports.append(p); };
+    const TRunResult result = RunUnpackTool(list, BuildToolRun(TUnpackAction::Extract, in), config, services);
+    qunsetenv("FAKE_UNPACK_LINES");
+
+    QVERIFY(result.StopRequested);
+    QVERIFY(!result.Crashed);
+    QCOMPARE(result.ExitCode, 143);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(list.last(), QString());
+    QCOMPARE(list.at(list.size() - 2),
+             QStringLiteral("<1>*** Stopped at your request. Files completed before the stop were kept; the partial "
+                            "file was removed."));
+    const QStringList extracted = list.filter(QRegularExpression(QStringLiteral("^<0>extracted: ")));
+    QVERIFY(extracted.size() >= 3 && extracted.size() < 50);
+    QVERIFY(list.filter(QStringLiteral("Summary")).isEmpty());
+    QVERIFY(list.filter(QStringLiteral("<p>")).isEmpty());
+    QVERIFY(list.filter(QStringLiteral("Stopped by signal")).isEmpty());
+    QCOMPARE(reports.isEmpty(), !progress);
+    if (progress) {
+        QCOMPARE(reports.size(), extracted.size());
+        QCOMPARE(reports.last().DoneFiles, extracted.size());
+        QCOMPARE(reports.last().TotalFiles, 50);
+        QCOMPARE(reports.last().TotalBytes, 50000);
+    }
+}
+
+void TestRunner::questionGoesWhenTheToolEnds()
+{
+    // The question opens at 300 ms and nobody answers it; the tool ends at
+    // 1.2 s. The question goes by itself and the run's own result stands;
+    // the No its closing gives changes nothing.
+    qputenv("FAKE_UNPACK_MODE", "sleep");
+    qputenv("FAKE_UNPACK_SLEEP_MS", "1200");
+    QStringList list;
+    Window window;
+    int dismissed = 0;
+    QEventLoop *question = nullptr;
+    TRunnerConfig config;
+    config.WaitStepMs = 300;
+    TRunnerServices services = window.Services();
+    services.Confirm = [&](const QString &) {
+        QEventLoop loop;
+        question = &loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        question = nullptr;
+        return false;
+    };
+    services.DismissQuestion = [&] {
+        ++dismissed;
+        if (question)
+            question->quit();
+    };
+    const TRunResult result = RunUnpackTool(list, BuildToolRun(TUnpackAction::Versions, Input(QString())), config, services);
+    QCOMPARE(dismissed, 1);
+    QVERIFY(!result.StopRequested);
+    QCOMPARE(result.ExitCode, 0);
+    QCOMPARE(list, (QStringList{"started", "done", ""}));
 }
 
 void TestRunner::setupNameNotUtf8ReachesToolByteExact()
@@ -571,7 +681,9 @@ void TestRunner::embeddedFilesTheToolCannotMake_data()
     QTest::newRow("a tool that makes them") << FakeInnounp22
                                             << heading + "<0>Summary: <2>1 extracted (of 1 selected)\n"
                                             << QStringList{"<0>Extracting \"App\" to /out",
-                                                           "<0>Summary: <2>1 extracted (of 1 selected)", ""};
+                                                           "<0>Summary: <2>1 extracted (of 1 selected), filter: "
+                                                           "install_script.iss",
+                                                           ""};
 }
 
 void TestRunner::embeddedFilesTheToolCannotMake()

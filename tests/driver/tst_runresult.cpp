@@ -1,0 +1,177 @@
+// How a run's end is told in the pane: the tool's progress lines, the
+// summary's colour, the exit code in words, a filter that matched nothing,
+// a stopped run; and that the password question is asked only when the
+// tool says so.
+#include "driver/RunResult.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(TToolProgress)
+
+class TestRunResult : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void progressLines_data();
+    void progressLines();
+    void closingLines_data();
+    void closingLines();
+    void exitCodeWording();
+};
+
+void TestRunResult::progressLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QList<qint64>>("numbers");
+    QTest::newRow("the contract's example") << QByteArray("<p>1048576 83886080 3 7") << true
+                                            << QList<qint64>{1048576, 83886080, 3, 7};
+    QTest::newRow("64-bit sizes") << QByteArray("<p>5000000000 9000000000 0 1") << true
+                                  << QList<qint64>{5000000000, 9000000000, 0, 1};
+    QTest::newRow("three numbers") << QByteArray("<p>1 2 3") << false << QList<qint64>{};
+    QTest::newRow("five numbers") << QByteArray("<p>1 2 3 4 5") << false << QList<qint64>{};
+    QTest::newRow("two blanks") << QByteArray("<p>1  2 3 4") << false << QList<qint64>{};
+    QTest::newRow("a trailing blank") << QByteArray("<p>1 2 3 4 ") << false << QList<qint64>{};
+    QTest::newRow("negative") << QByteArray("<p>-1 2 3 4") << false << QList<qint64>{};
+    QTest::newRow("another marker") << QByteArray("<0>1 2 3 4") << false << QList<qint64>{};
+    QTest::newRow("a file named like it") << QByteArray("<0>extracted: <p>1 2 3 4") << false << QList<qint64>{};
+    QTest::newRow("too long a number") << QByteArray("<p>1234567890123456789012 2 3 4") << false << QList<qint64>{};
+}
+
+void TestRunResult::progressLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, taken);
+    QFETCH(QList<qint64>, numbers);
+    TToolProgress progress;
+    QCOMPARE(ParseProgressLine(line, progress), taken);
+    if (taken) {
+        QCOMPARE((QList<qint64>{progress.DoneBytes, progress.TotalBytes, progress.DoneFiles, progress.TotalFiles}),
+                 numbers);
+    }
+}
+
+namespace {
+const QString Extracted = QStringLiteral("<0>Summary: <2>7 extracted, 0 skipped, 0 duplicates left out, 0 failed (of 7 selected)");
+const QString OneFailed = QStringLiteral("<0>Summary: <2>6 extracted, 0 skipped, 0 duplicates left out, 1 failed (of 7 selected)");
+const QString NoneFailedOfNone = QStringLiteral("<0>Summary: <2>0 extracted, 0 skipped, 0 duplicates left out, 0 failed (of 0 selected)");
+const QString StopLine = QStringLiteral("<1>Stopped by signal 15; partial files were removed.");
+const QString CleanStop = QStringLiteral("<1>*** Stopped at your request. Files completed before the stop were kept; the partial file was removed.");
+const QString HardStop = QStringLiteral("<1>*** Stopped at your request. Files completed before the stop were kept; the unpack tool had to be ended at once and may have left a partial file.");
+} // namespace
+
+void TestRunResult::closingLines_data()
+{
+    QTest::addColumn<QStringList>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("crashed");
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<bool>("ourTool");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("passwordNeeded");
+
+    const QString exit2 = QStringLiteral("<1>*** The unpack tool stopped with exit code 2: the installer is damaged, or the "
+                                         "password is wrong or missing, or a file could not be extracted.");
+    QTest::newRow("all extracted: green")
+        << QStringList{"<0>extracted: a", Extracted} << 0 << false << false << true << QString()
+        << QStringList{"<0>extracted: a", Extracted} << false;
+    QTest::newRow("a damaged file: red, and the exit code in words")
+        << QStringList{"<1>failed: b: checksum", OneFailed} << 2 << false << false << true << QString()
+        << QStringList{"<1>failed: b: checksum", QString(OneFailed).replace("<2>", "<1>"), exit2} << false;
+    QTest::newRow("a filter that matches nothing: red, named")
+        << QStringList{NoneFailedOfNone} << 0 << false << false << true << QStringLiteral("*.txt")
+        << QStringList{QString(NoneFailedOfNone).replace("<2>", "<1>") + ", filter: *.txt",
+                       "<1>*** No file in the setup matches the filter *.txt."}
+        << false;
+    QTest::newRow("nothing selected without a filter: red, no filter line")
+        << QStringList{NoneFailedOfNone} << 0 << false << false << true << QString()
+        << QStringList{QString(NoneFailedOfNone).replace("<2>", "<1>")} << false;
+    QTest::newRow("a filter that selects: named, green")
+        << QStringList{Extracted} << 0 << false << false << true << QStringLiteral("*.dll;*.txt")
+        << QStringList{Extracted + ", filter: *.dll;*.txt"} << false;
+    QTest::newRow("a read-only destination: exit 3 after the summary of nothing")
+        << QStringList{"<1>Cannot create a work folder in /ro: Read-only file system",
+                       QString(Extracted).replace("7 extracted", "0 extracted")}
+        << 3 << false << false << true << QString()
+        << QStringList{"<1>Cannot create a work folder in /ro: Read-only file system",
+                       QString(Extracted).replace("7 extracted", "0 extracted").replace("<2>", "<1>"),
+                       "<1>*** The unpack tool stopped with exit code 3: the command line was refused, a file "
+                       "could not be read or written, or a part of the tool is missing."}
+        << false;
+    QTest::newRow("a summary without markers gets them")
+        << QStringList{"Summary: 3 checked, 0 failed (of 3 selected)"} << 0 << false << false << false << QString()
+        << QStringList{"<0>Summary: <2>3 checked, 0 failed (of 3 selected)"} << false;
+    QTest::newRow("another tool's exit code: the general words")
+        << QStringList{"done"} << 2 << false << false << false << QString()
+        << QStringList{"done", "<1>*** The unpack tool stopped with exit code 2."} << false;
+    QTest::newRow("a crash")
+        << QStringList{"<0>extracted: a"} << 0 << true << false << true << QString()
+        << QStringList{"<0>extracted: a", "<1>*** The unpack tool ended abnormally: it crashed or was killed."} << false;
+    QTest::newRow("a signal from elsewhere")
+        << QStringList{StopLine} << 143 << false << false << true << QString()
+        << QStringList{StopLine, "<1>*** The unpack tool was stopped by signal 15."} << false;
+    QTest::newRow("stopped, the tool cleaned up: its line gives way to ours")
+        << QStringList{"<0>extracted: a", StopLine} << 143 << false << true << true << QString()
+        << QStringList{"<0>extracted: a", CleanStop} << false;
+    QTest::newRow("stopped, killed after the grace time")
+        << QStringList{"<0>extracted: a"} << 0 << true << true << true << QString()
+        << QStringList{"<0>extracted: a", HardStop} << false;
+    QTest::newRow("stopped, another tool that ended by itself")
+        << QStringList{"x"} << 0 << false << true << false << QString() << QStringList{"x", HardStop} << false;
+    QTest::newRow("a password is needed")
+        << QStringList{"<1>This installer needs a password: give it with -p, -f<file> or -f-."} << 2 << false << false
+        << true << QString()
+        << QStringList{"<1>This installer needs a password: give it with -p, -f<file> or -f-.", exit2} << true;
+    QTest::newRow("the line alone, with another exit code, asks nothing")
+        << QStringList{"<1>This installer needs a password"} << 3 << false << false << true << QString()
+        << QStringList{"<1>This installer needs a password",
+                       "<1>*** The unpack tool stopped with exit code 3: the command line was refused, a file "
+                       "could not be read or written, or a part of the tool is missing."}
+        << false;
+}
+
+void TestRunResult::closingLines()
+{
+    QFETCH(QStringList, output);
+    QFETCH(int, exitCode);
+    QFETCH(bool, crashed);
+    QFETCH(bool, stopped);
+    QFETCH(bool, ourTool);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, passwordNeeded);
+
+    // Entries before the tool's output are never touched.
+    const QStringList before{"<0>Name:                         <2>Summary: of the setup", QString(),
+                             "<0>*** Extract files from setup ..."};
+    QStringList list = before + output;
+    TToolRun run;
+    run.OurTool = ourTool;
+    run.Filter = filter;
+    TRunResult result;
+    result.Started = true;
+    result.ExitCode = exitCode;
+    result.Crashed = crashed;
+    result.StopRequested = stopped;
+    FinishRunOutput(list, before.size(), run, result);
+    QCOMPARE(list.mid(0, before.size()), before);
+    QCOMPARE(list.mid(before.size()), expected);
+    QCOMPARE(result.PasswordNeeded, passwordNeeded);
+}
+
+void TestRunResult::exitCodeWording()
+{
+    // One wording per documented code of our tool, the general one beyond.
+    QSet<QString> ours;
+    for (int code : {1, 2, 3, 130, 143})
+        ours.insert(ExitCodeText(code, true));
+    QCOMPARE(ours.size(), 5);
+    for (int code : {1, 2, 3, 143})
+        QCOMPARE(ExitCodeText(code, false), QStringLiteral("The unpack tool stopped with exit code %1.").arg(code));
+    QCOMPARE(ExitCodeText(7, true), QStringLiteral("The unpack tool stopped with exit code 7."));
+    QCOMPARE(ExitCodeText(130, true), QStringLiteral("The unpack tool was stopped by signal 2."));
+}
+
+QTEST_GUILESS_MAIN(TestRunResult)
+#include "tst_runresult.moc"
