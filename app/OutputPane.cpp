@@ -18,6 +18,15 @@ const QColor OutputColors[] = {
     QColor(0x80, 0x00, 0x80), // 5 purple, never selected
 };
 
+// The same hues for a dark background.
+const QColor DarkOutputColors[] = {
+    QColor(),                 // 0: the pane's text colour
+    QColor(0xFF, 0x7A, 0x7A), // 1 red
+    QColor(0x5F, 0xD3, 0x5F), // 2 green
+    QColor(0x80, 0xAA, 0xFF), // 3 blue
+    QColor(0xE8, 0x9A, 0x8A), // 4 maroon
+};
+
 // The paint box: paints through the pane, and hands the focus to it on a click.
 class TPaintBox : public QWidget {
 public:
@@ -49,6 +58,15 @@ private:
 };
 
 } // namespace
+
+QColor MarkerColour(int digit, const QColor &base, const QColor &text)
+{
+    if (digit < 0 || digit > 4)
+        return {};
+    if (base.lightnessF() >= 0.5)
+        return OutputColors[digit];
+    return digit == 0 ? text : DarkOutputColors[digit];
+}
 
 TOutputPane::TOutputPane(const QStringList &entries, QWidget *parent)
     : QFrame(parent)
@@ -247,15 +265,18 @@ void TOutputPane::Paint(QPainter &painter)
 {
     const int width = pbShowText->width();
     const int height = pbShowText->height();
-    painter.fillRect(QRect(0, 0, width - 1, height - 1), Qt::white);
+    // The palette's base and text, so a dark desktop gets a dark pane.
+    const QColor base = palette().color(QPalette::Base);
+    const QColor text = palette().color(QPalette::Text);
+    painter.fillRect(QRect(0, 0, width - 1, height - 1), base);
     const int count = int(FEntries.size());
     const int rows = qMin(count, VisibleLines);
     if (rows <= 0)
         return;
     painter.setFont(FFont);
     painter.setBackgroundMode(Qt::OpaqueMode);
-    painter.setBackground(Qt::white);
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setBackground(base);
+    painter.setPen(text);
     const QFontMetrics metrics(FFont);
     const int first = sbVert->value();
     for (int r = 0; r < rows; ++r) {
@@ -265,8 +286,9 @@ void TOutputPane::Paint(QPainter &painter)
         const int y = LineHeight * r + 5;
         ScanMarkup(text, [&](const TMarkupPiece &piece) {
             // Digits 5 to 9 select no colour.
-            if (piece.colour >= 0 && piece.colour < 5)
-                painter.setPen(OutputColors[piece.colour]);
+            const QColor colour = MarkerColour(piece.colour, base, text);
+            if (colour.isValid())
+                painter.setPen(colour);
             if (piece.text.isEmpty())
                 return;
             const QString part = piece.text.toString();

@@ -11,6 +11,12 @@
 #include <QStringList>
 
 class QPainter;
+
+// The colour a "<d>" marker selects on a pane of background `base` with
+// text colour `text`: the classic table on a light background; on a dark
+// one the same hues, lightened to stay readable, and the text colour for 0.
+// An invalid colour for digits that select none (5 to 9).
+QColor MarkerColour(int digit, const QColor &base, const QColor &text);
 class QScrollBar;
 
 class TOutputPane : public QFrame {

@@ -2,6 +2,8 @@
 // every action, drops, start-up and close with the settings file, the output
 // pane's scrolling and painting, and a whole run with the real Linux tool.
 // Every dialog is answered through the MsgDialogs hook.
+#include "app/OutputPane.h"
+#include "driver/OutputText.h"
 #include "app/UnpackMain.h"
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/SelectFromListDlg.h"
@@ -24,12 +26,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <climits>
+#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 #include <memory>
@@ -38,6 +44,10 @@ namespace {
 
 const QString FakeTool = QStringLiteral(FAKE_UNPACK_TOOL);
 const QString FakeInnounp21 = QStringLiteral(FAKE_INNOUNP_21);
+const QString FakeInnounp23 = QStringLiteral(FAKE_INNOUNP_23);
+const QString SharedFixtures = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString StoppedLine = QStringLiteral("<1>*** Stopped at your request. Files completed before the stop were kept; "
+                                           "the partial file was removed.");
 const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
 const QString ToolData = QStringLiteral(INNOUNP_TEST_DATA);
 const QString VersionFixtures = QStringLiteral(CRATEVIEW_VERSION_FIXTURES);
@@ -181,6 +191,23 @@ private Q_SLOTS:
     void damagedSettingsKeptAside_data();
     void damagedSettingsKeptAside();
     void setupNameNotUtf8();
+    void closeEndsTheProgram_data();
+    void closeEndsTheProgram();
+    void closeDuringRunStopsThenCloses();
+    void stopWhileRunning_data();
+    void stopWhileRunning();
+    void stopTheRealToolOnBig();
+    void questionClosesWhenToolEnds();
+    void resultsInTheirColours_data();
+    void resultsInTheirColours();
+    void passwordAskedThenRunAgain_data();
+    void passwordAskedThenRunAgain();
+    void enterInTheFileBox();
+    void whereFilesGo();
+    void placementFitted_data();
+    void placementFitted();
+    void darkTheme();
+    void helpOnTheTerminal_data();
     void helpOnTheTerminal();
 
 private:
@@ -425,10 +452,12 @@ void TestMainForm::toolCommandLines()
     QCOMPARE(Received(), want);
     if (button == QLatin1String("bbStart") && withSetup) {
         // The header stands between the (absent) version entries and the output.
+        // It names the folder in full, as the user reads it, unquoted.
         QCOMPARE(m_form->ConsoleText.mid(0, 3),
                  (QStringList{QString(), QStringLiteral("<0>*** Extract files from setup ..."),
                               QStringLiteral("Destination directory: <2>")
-                                  + QuoteIfBlank(want.at(want.indexOf(QRegularExpression("^-d.*"))).mid(2))}));
+                                  + QDir::cleanPath(want.at(want.indexOf(QRegularExpression("^-d.*"))).mid(2))
+                                  + u'/'}));
     }
 }
 
@@ -476,7 +505,9 @@ void TestMainForm::dropFiles_data()
     QTest::newRow("text file") << QStringList{"notes.txt"} << QString();
     QTest::newRow("folder") << QStringList{"folder"} << QString();
     QTest::newRow("two files, the first counts") << QStringList{"first.exe", "second.txt"} << "first.exe";
-    QTest::newRow("two files, the first is refused") << QStringList{"second.txt", "first.exe"} << QString();
+    // A README dropped along with the setup: the setup is taken.
+    QTest::newRow("the first .exe among them") << QStringList{"README.txt", "first.exe", "second.exe"} << "first.exe";
+    QTest::newRow("no .exe among them") << QStringList{"README.txt", "folder"} << QString();
 }
 
 void TestMainForm::dropFiles()
@@ -581,14 +612,15 @@ void TestMainForm::storedSettingsAppliedAndKept()
 {
     const QString kept = m_setupDir + QStringLiteral("kept.exe");
     QVERIFY(WriteBytes(kept, "MZ"));
-    SeedSettings(QStringLiteral("[Config]\r\nLeft=120\r\nTop=80\r\nWidth=800\r\nHeight=500\r\n"
+    SeedSettings(QStringLiteral("[Config]\r\nLeft=60\r\nTop=40\r\nWidth=700\r\nHeight=500\r\n"
                                 "Unpacker=%PROGDIR%innounp\r\n\r\n"
                                 "[Files]\r\nName0=%SETUP%\r\nName1=%SETUPDIR%gone.exe\r\nName2=%SETUPDIR%kept.exe\r\n\r\n"
                                 "[Other]\r\nKeep=this\r\n\r\n"));
     QVERIFY(Start({}, Expect::SetupInfo));
 
-    QCOMPARE(m_form->size(), QSize(800, 500));
-    QCOMPARE(m_form->pos(), QPoint(120, 80));
+    // A placement that fits the screen is taken as stored.
+    QCOMPARE(m_form->size(), QSize(700, 500));
+    QCOMPARE(m_form->pos(), QPoint(60, 40));
     // The vanished file is dropped, the first remaining one selected.
     QCOMPARE(m_form->cbFile->Items(), (QStringList{m_setup, kept}));
     QCOMPARE(m_form->cbFile->currentText(), m_setup);
@@ -599,7 +631,7 @@ void TestMainForm::storedSettingsAppliedAndKept()
     // an empty history leaves no section.
     QCOMPARE(ReadBytes(m_iniName),
              Utf16File(Placeholders(QStringLiteral(
-                 "[Config]\r\nLeft=120\r\nTop=80\r\nWidth=800\r\nHeight=500\r\nUnpacker=%PROGDIR%innounp\r\n\r\n"
+                 "[Config]\r\nLeft=60\r\nTop=40\r\nWidth=700\r\nHeight=500\r\nUnpacker=%PROGDIR%innounp\r\n\r\n"
                  "[Other]\r\nKeep=this\r\n\r\n"
                  "[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n"
                  "[Filter]\r\nHistory0=*.*\r\n\r\n"
@@ -715,7 +747,7 @@ void TestMainForm::missingToolCancelledEndsProgram()
     m_form = std::make_unique<TMainForm>(QStringList());
     m_form->show();
     QTRY_VERIFY(!m_form->isVisible());
-    QCOMPARE(title, QStringLiteral("Search for \"innounp.exe\""));
+    QCOMPARE(title, QStringLiteral("Search for \"innounp\""));
     // Settings are written as at any close, with the default tool path.
     const QByteArray stored = ReadBytes(m_iniName);
     QVERIFY(stored.contains(Utf16File(QStringLiteral("Unpacker=") + m_progDir + QStringLiteral("innounp\r\n")).mid(2)));
@@ -842,7 +874,7 @@ void TestMainForm::chosenToolDecidesNewOptions()
         static_cast<QDialog *>(dialog)->accept();
     });
     Click(m_form->bbOptions);
-    QCOMPARE(title, QStringLiteral("Search for \"innounp.exe\""));
+    QCOMPARE(title, QStringLiteral("Search for \"innounp\""));
     QCOMPARE(m_form->UnpProg, tool);
     QCOMPARE(m_form->NewUnp, true);
 
@@ -1201,7 +1233,6 @@ void TestMainForm::windowAliveDuringRun()
         // Dropped while the tool runs: no second run, no closing under it.
         Click(m_form->bbVersion);
         QTest::keyClick(m_form->cbFile, Qt::Key_A);
-        m_form->close();
         visibleAfterClose = m_form->isVisible();
     });
     Click(m_form->bbVersion);
@@ -1325,6 +1356,468 @@ void TestMainForm::setupNameNotUtf8()
     QCOMPARE(m_form->ConsoleText.at(1), QString::fromLatin1(bytes.toHex()));
 }
 
+// ---- Runs a user can trust -----------------------------------------------------------------
+
+void TestMainForm::closeEndsTheProgram_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("withSetup");
+    QTest::newRow("with a setup file") << QStringList{"%SETUP%"} << true;
+    QTest::newRow("with a setup file and options") << QStringList{"/d:out", "/f:*.txt", "%SETUP%"} << true;
+    QTest::newRow("without arguments, from the history") << QStringList{} << false;
+}
+
+void TestMainForm::closeEndsTheProgram()
+{
+    // Closing the window the way a window manager does ends the event loop
+    // at once: nothing starts a run on the closing window, whose nested
+    // loop would swallow the quit.
+    QFETCH(QStringList, args);
+    QFETCH(bool, withSetup);
+    if (!withSetup)
+        SeedSettings(QStringLiteral("[Files]\r\nName0=%SETUP%\r\n"));
+    for (QString &arg : args)
+        arg = Placeholders(arg);
+    QVERIFY(Start(args, Expect::SetupInfo));
+    m_form->ConsoleText.clear();
+    QElapsedTimer clock;
+    QTimer::singleShot(100, m_form.get(), [&] {
+        clock.start();
+        m_form->windowHandle()->close();
+    });
+    // Ended only by the guard when the program would stay; the guard goes
+    // with the test, so it cannot end a later one's loops.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_form->ConsoleText.isEmpty());
+    // Settings written once, as at any close.
+    QVERIFY(ReadBytes(m_iniName).contains(Utf16File(QStringLiteral("[Files]")).mid(2)));
+}
+
+void TestMainForm::closeDuringRunStopsThenCloses()
+{
+    QVERIFY(Start({m_setup}, Expect::SetupInfo));
+    qputenv("FAKE_UNPACK_MODE", "slow");
+    qputenv("FAKE_UNPACK_LINES", "50");
+    bool visibleRightAfter = false;
+    QTimer::singleShot(600, m_form.get(), [&] {
+        m_form->close();
+        visibleRightAfter = m_form->isVisible();
+    });
+    Click(m_form->bbVersion);
+    qunsetenv("FAKE_UNPACK_MODE");
+    qunsetenv("FAKE_UNPACK_LINES");
+    // Not closed under the running tool; stopped as Stop does, then closed.
+    QVERIFY(visibleRightAfter);
+    QCOMPARE(m_form->ConsoleText.at(m_form->ConsoleText.size() - 2), StoppedLine);
+    QVERIFY(m_form->ConsoleText.size() < 50);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isVisible(), 2000);
+    QVERIFY(QFile::exists(m_iniName));
+}
+
+void TestMainForm::stopWhileRunning_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("reportsProgress");
+    QTest::newRow("innounp 2.3, the Stop button") << FakeInnounp23 << "button" << true;
+    QTest::newRow("innounp 2.3, Esc") << FakeInnounp23 << "escape" << true;
+    QTest::newRow("another tool, Esc") << FakeTool << "escape" << false;
+}
+
+void TestMainForm::stopWhileRunning()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, how);
+    QFETCH(bool, reportsProgress);
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + tool + CrLf);
+    QVERIFY(Start({m_setup}, Expect::SetupInfo));
+    QCOMPARE(m_form->UnpAbilities.Progress, reportsProgress);
+    Click(m_form->bbExtract);
+    m_form->cbDir->setEditText(m_root->path() + QStringLiteral("/out"));
+    qputenv("FAKE_UNPACK_MODE", "slow");
+    qputenv("FAKE_UNPACK_LINES", "50");
+    bool stripShown = false, stopEnabled = false, busyCursor = false, othersDropped = false;
+    int progressMax = -1, progressValue = -1;
+    QString progressText;
+    QTimer::singleShot(800, m_form.get(), [&] {
+        stripShown = m_form->pnRun->isVisible();
+        stopEnabled = m_form->bbStop->isEnabled();
+        busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        progressMax = m_form->pbProgress->maximum();
+        progressValue = m_form->pbProgress->value();
+        progressText = m_form->pbProgress->text();
+        // Every other control is dropped meanwhile.
+        const qsizetype before = m_form->ConsoleText.size();
+        Click(m_form->bbList);
+        othersDropped = m_form->isVisible() && m_form->pnExtract->isVisible() && m_form->ConsoleText.size() >= before;
+        if (how == QLatin1String("button"))
+            Click(m_form->bbStop);
+        else
+            QTest::keyClick(m_form->cbDir, Qt::Key_Escape);
+    });
+    Click(m_form->bbStart);
+    qunsetenv("FAKE_UNPACK_MODE");
+    qunsetenv("FAKE_UNPACK_LINES");
+
+    QVERIFY(stripShown);
+    QVERIFY(stopEnabled);
+    QVERIFY(busyCursor);
+    QVERIFY(othersDropped);
+    if (reportsProgress) {
+        QCOMPARE(progressMax, 1000);
+        QVERIFY2(progressValue > 0 && progressValue < 1000, qPrintable(QString::number(progressValue)));
+        QVERIFY2(progressText.contains(QLatin1String(" of 50 files")), qPrintable(progressText));
+    } else {
+        QCOMPARE(progressMax, 0); // busy, no figures
+    }
+    QCOMPARE(m_form->ConsoleText.last(), QString());
+    QCOMPARE(m_form->ConsoleText.at(m_form->ConsoleText.size() - 2), StoppedLine);
+    QVERIFY(m_form->ConsoleText.filter(QStringLiteral("<p>")).isEmpty());
+    QVERIFY(m_form->pnRun->isHidden());
+    QVERIFY(!QApplication::overrideCursor());
+    // The window works again.
+    Click(m_form->bbVersion);
+    QCOMPARE(Received().value(0), QStringLiteral("-i"));
+}
+
+void TestMainForm::stopTheRealToolOnBig()
+{
+    const QString big = SharedFixtures + QStringLiteral("/5.5.6/big-5.5.6.exe");
+    if (!QFile::exists(big))
+        QSKIP("the shared fixtures are not there");
+    QFile manifestFile(SharedFixtures + QStringLiteral("/manifest/big.json"));
+    QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+    QHash<QString, QString> sha256; // path below {app} -> digest
+    for (const QJsonValue &value : QJsonDocument::fromJson(manifestFile.readAll()).object().value("files").toArray()) {
+        const QJsonObject file = value.toObject();
+        sha256.insert(file.value("install_path").toString().replace(u'\\', u'/'), file.value("sha256").toString());
+    }
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + RealTool + CrLf);
+    QVERIFY(Start({big}, Expect::SetupInfo));
+    const QString out = m_root->path() + QStringLiteral("/big out");
+    Click(m_form->bbExtract);
+    m_form->cbDir->setEditText(out);
+    bool stopShown = false;
+    // Stop once the first file is written, while the 64 MiB one is decoded.
+    std::function<void()> watch = [&] {
+        if (!m_form->IsRunning())
+            return;
+        if (QDir(out).exists() && m_form->pnRun->isVisible()) {
+            stopShown = m_form->bbStop->isVisible() && m_form->bbStop->isEnabled();
+            Click(m_form->bbStop);
+            return;
+        }
+        QTimer::singleShot(20, m_form.get(), watch);
+    };
+    QTimer::singleShot(20, m_form.get(), watch);
+    Click(m_form->bbStart);
+    QVERIFY(stopShown);
+    const QString shown = m_form->ConsoleText.join(u'\n');
+    QCOMPARE(m_form->ConsoleText.at(m_form->ConsoleText.size() - 2), StoppedLine);
+    QVERIFY2(!shown.contains(QLatin1String("Summary")), qPrintable(shown));
+    // Only complete files, and no staging folder.
+    QDirIterator it(out, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(!it.fileName().startsWith(QLatin1String(".innounp-")), qPrintable(path));
+        if (!it.fileInfo().isFile())
+            continue;
+        ++files;
+        const QString relative = QDir(out).relativeFilePath(path);
+        QVERIFY2(sha256.contains(relative), qPrintable(relative));
+        QCOMPARE(Sha256Of(path), sha256.value(relative));
+    }
+    QVERIFY(files < sha256.size());
+}
+
+void TestMainForm::questionClosesWhenToolEnds()
+{
+    QVERIFY(Start({}, Expect::FileDialog));
+    const int step = TMainForm::WaitStepMs;
+    TMainForm::WaitStepMs = 300;
+    const auto restore = qScopeGuard([step] { TMainForm::WaitStepMs = step; });
+    qputenv("FAKE_UNPACK_MODE", "sleep");
+    qputenv("FAKE_UNPACK_SLEEP_MS", "1200");
+    QString question;
+    bool closedByItself = false;
+    // Nobody answers: the question waits until it goes by itself.
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        question = d->findChild<QLabel *>(QStringLiteral("Message"))->text();
+        closedByItself = QTest::qWaitFor([d] { return !d->isVisible(); }, 5000);
+    });
+    Click(m_form->bbVersion);
+    qunsetenv("FAKE_UNPACK_MODE");
+    QCOMPARE(question, QStringLiteral("Timeout occured - continue anyway?"));
+    QVERIFY(closedByItself);
+    // The real result stands, output and all.
+    QCOMPARE(m_form->ConsoleText, (QStringList{"started", "done", ""}));
+}
+
+void TestMainForm::resultsInTheirColours_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("summary"); // its colour: "green", "red", or "none" printed
+    QTest::addColumn<QString>("closing"); // the last entry before the empty one, marker-free; empty: the summary
+    const QString basic = QStringLiteral("basic-5.5.9.exe");
+    const QString encrypted = QStringLiteral("encrypted-5.5.9.exe");
+    const QString exit2 = QStringLiteral("*** The unpack tool stopped with exit code 2: the installer is damaged, or "
+                                         "the password is wrong or missing, or a file could not be extracted.");
+    QTest::newRow("good") << basic << QString() << QString() << QString() << "green" << QString();
+    QTest::newRow("good, with a filter") << basic << QString() << "*.txt" << QString() << "green" << QString();
+    QTest::newRow("damaged file data") << basic << "flip" << QString() << QString() << "red" << exit2;
+    QTest::newRow("wrong password") << encrypted << QString() << QString() << "wrong" << "none" << exit2;
+    // Even root cannot write to sysfs.
+    QTest::newRow("a read-only destination") << basic << "/sys/kernel" << QString() << QString() << "red"
+                                                        << "*** The unpack tool stopped with exit code 3: the command "
+                                                           "line was refused, a file could not be read or written, or "
+                                                           "a part of the tool is missing.";
+    QTest::newRow("a filter that matches nothing") << basic << QString() << "*.nothing" << QString() << "red"
+                                                   << "*** No file in the setup matches the filter *.nothing.";
+}
+
+void TestMainForm::resultsInTheirColours()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, fault);
+    QFETCH(QString, filter);
+    QFETCH(QString, password);
+    QFETCH(QString, summary);
+    QFETCH(QString, closing);
+    const bool green = summary == QLatin1String("green");
+    const QString copy = m_setupDir + setup;
+    QByteArray bytes = ReadBytes(ToolData + u'/' + setup);
+    if (fault == QLatin1String("flip")) {
+        // A byte in the middle of the first chunk of file data.
+        const qsizetype chunk = bytes.indexOf(QByteArray("zlb\x1a", 4));
+        QVERIFY(chunk > 0);
+        bytes[chunk + 200] = char(bytes[chunk + 200] ^ 0x55);
+    }
+    QVERIFY(WriteBytes(copy, bytes));
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + RealTool + CrLf);
+    QStringList args{copy};
+    if (!password.isEmpty())
+        args.prepend(QStringLiteral("/w:") + password);
+    QVERIFY(Start(args, Expect::SetupInfo));
+    Click(m_form->bbExtract);
+    m_form->cbDir->setEditText(fault.startsWith(u'/') ? fault : m_root->path() + QStringLiteral("/out"));
+    m_form->cbFilter->setEditText(filter.isEmpty() ? QStringLiteral("*.*") : filter);
+    Click(m_form->bbStart);
+
+    const QStringList &list = m_form->ConsoleText;
+    QCOMPARE(list.last(), QString());
+    const QStringList summaries = list.filter(QRegularExpression(QStringLiteral("^<0>Summary: ")));
+    QCOMPARE(summaries.size(), summary == QLatin1String("none") ? 0 : 1);
+    if (summaries.isEmpty()) {
+        QCOMPARE(StripMarkers(list.at(list.size() - 2)), closing);
+        return;
+    }
+    QCOMPARE(summaries.first().startsWith(QLatin1String("<0>Summary: <2>")), green);
+    QCOMPARE(summaries.first().startsWith(QLatin1String("<0>Summary: <1>")), !green);
+    if (!filter.isEmpty())
+        QVERIFY2(summaries.first().endsWith(QStringLiteral(", filter: ") + filter), qPrintable(summaries.first()));
+    const QString last = list.at(list.size() - 2);
+    if (closing.isEmpty()) {
+        QCOMPARE(last, summaries.first());
+    } else {
+        QCOMPARE(StripMarkers(last), closing);
+        QVERIFY(last.startsWith(QLatin1String("<1>")));
+    }
+    // Painted in its colour: the row of the summary shows that ink.
+    const qsizetype row = list.indexOf(summaries.first());
+    Fill(list.mid(row, 1), false);
+    QVERIFY(RowInks(GrabPane(), 0).value(green ? Ink::Green : Ink::Red).present());
+}
+
+void TestMainForm::passwordAskedThenRunAgain_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("given") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestMainForm::passwordAskedThenRunAgain()
+{
+    QFETCH(bool, answer);
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + FakeInnounp23 + CrLf);
+    QVERIFY(Start({m_setup}, Expect::SetupInfo));
+    qputenv("FAKE_UNPACK_MODE", "password");
+    bool masked = false;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        auto *edit = d->findChild<QLineEdit *>();
+        masked = edit && edit->echoMode() == QLineEdit::Password;
+        if (!answer) {
+            d->reject();
+            return;
+        }
+        QTest::keyClicks(edit, QStringLiteral("s3cret"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Click(m_form->bbList);
+    qunsetenv("FAKE_UNPACK_MODE");
+    QVERIFY(masked);
+    if (answer) {
+        // Run again with it, on standard input, and kept in the window.
+        QVERIFY(m_form->ConsoleText.contains(QStringLiteral("password s3cret")));
+        QCOMPARE(m_form->edPassword->text(), QStringLiteral("s3cret"));
+        QVERIFY(m_form->cxEncrypted->isChecked());
+        QVERIFY(m_form->edPassword->isVisible());
+    } else {
+        QVERIFY(StripMarkers(m_form->ConsoleText.at(m_form->ConsoleText.size() - 2))
+                    .startsWith(QLatin1String("*** The unpack tool stopped with exit code 2")));
+        QVERIFY(!m_form->cxEncrypted->isChecked());
+    }
+}
+
+void TestMainForm::enterInTheFileBox()
+{
+    QVERIFY(Start({}, Expect::FileDialog));
+    m_form->cbFile->lineEdit()->setFocus();
+    QTest::keyClicks(m_form->cbFile->lineEdit(), m_setup);
+    QTest::keyClick(m_form->cbFile->lineEdit(), Qt::Key_Return);
+    QCOMPARE(Received(), (QStringList{"-h", m_setup}));
+    QCOMPARE(m_form->cbFile->Items(), QStringList{m_setup});
+}
+
+void TestMainForm::whereFilesGo()
+{
+    QVERIFY(Start({m_setup}, Expect::SetupInfo));
+    // The empty box says, greyed, what it stands for; the button says what it fills in.
+    QCOMPARE(m_form->cbDir->currentText(), QString());
+    QCOMPARE(m_form->cbDir->lineEdit()->placeholderText(), m_setupDir + QStringLiteral(" (the setup file's folder)"));
+    QVERIFY2(m_form->bbCopyPath->toolTip().endsWith(m_setupDir + QStringLiteral("My Setup")),
+             qPrintable(m_form->bbCopyPath->toolTip()));
+    const QString other = m_root->path() + QStringLiteral("/elsewhere/other.exe");
+    m_form->cbFile->setEditText(other);
+    QCOMPARE(m_form->cbDir->lineEdit()->placeholderText(),
+             m_root->path() + QStringLiteral("/elsewhere/ (the setup file's folder)"));
+    QVERIFY(m_form->bbCopyPath->toolTip().endsWith(m_root->path() + QStringLiteral("/elsewhere/other")));
+}
+
+void TestMainForm::placementFitted_data()
+{
+    QTest::addColumn<QRect>("stored"); // left, top, client width, height
+    QTest::newRow("larger than the screen") << QRect(0, 0, 1000, 800);
+    QTest::newRow("off to the right and below") << QRect(700, 500, 400, 300);
+    QTest::newRow("above and left of it") << QRect(-900, -700, 671, 461);
+}
+
+void TestMainForm::placementFitted()
+{
+    QFETCH(QRect, stored);
+    SeedSettings(QStringLiteral("[Config]\r\nLeft=%1\r\nTop=%2\r\nWidth=%3\r\nHeight=%4\r\n")
+                     .arg(stored.left())
+                     .arg(stored.top())
+                     .arg(stored.width())
+                     .arg(stored.height()));
+    QVERIFY(Start({}, Expect::FileDialog));
+    const QRect area = m_form->screen()->availableGeometry();
+    QVERIFY2(area.contains(m_form->frameGeometry()),
+             qPrintable(QStringLiteral("%1 not in %2").arg(QVariant(m_form->frameGeometry()).toString(),
+                                                            QVariant(area).toString())));
+    // The buttons at the right edge are on the screen.
+    QVERIFY(area.contains(m_form->bbExit->mapToGlobal(m_form->bbExit->rect().bottomRight())));
+
+    // The rule alone.
+    QCOMPARE(FitIntoWorkArea(QRect(0, 0, 1000, 800), QRect(0, 0, 800, 600)), QRect(0, 0, 800, 600));
+    QCOMPARE(FitIntoWorkArea(QRect(700, 500, 400, 300), QRect(0, 0, 800, 600)), QRect(400, 300, 400, 300));
+    QCOMPARE(FitIntoWorkArea(QRect(-50, 10, 400, 300), QRect(0, 30, 800, 570)), QRect(0, 30, 400, 300));
+    QCOMPARE(FitIntoWorkArea(QRect(100, 100, 400, 300), QRect(0, 0, 800, 600)), QRect(100, 100, 400, 300));
+}
+
+namespace {
+
+double Luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xE0, 0xE0, 0xE0));
+    return dark;
+}
+
+} // namespace
+
+void TestMainForm::darkTheme()
+{
+    // Every marker colour readable on light and dark backgrounds (the
+    // light table is the classic one: pure red is the weakest there).
+    const QColor lightText(Qt::black), darkText(0xE0, 0xE0, 0xE0);
+    for (const QColor &base : {QColor(Qt::white), QColor(0xF0, 0xF0, 0xF0)})
+        for (int digit = 0; digit <= 4; ++digit)
+            QVERIFY2(Contrast(MarkerColour(digit, base, lightText), base) >= 3.5, qPrintable(QString::number(digit)));
+    for (const QColor &base : {QColor(0x1E, 0x1E, 0x1E), QColor(0x2A, 0x2A, 0x2A), QColor(0x35, 0x35, 0x35)})
+        for (int digit = 0; digit <= 4; ++digit)
+            QVERIFY2(Contrast(MarkerColour(digit, base, darkText), base) >= 4.5, qPrintable(QString::number(digit)));
+    QVERIFY(!MarkerColour(5, Qt::white, lightText).isValid());
+
+    QVERIFY(Start({}, Expect::FileDialog));
+    SetPaneHeight(180);
+    m_form->setPalette(DarkPalette());
+    Fill({QStringLiteral("<0>Name:<2>value"), QStringLiteral("<1>failed")}, false);
+    const QImage pane = GrabPane();
+    // The pane follows the palette: dark base, light text.
+    QCOMPARE(QColor(pane.pixel(pane.width() - 2, pane.height() - 2)), QColor(0x2A, 0x2A, 0x2A));
+    bool lightInk = false;
+    for (int x = 0; x < 60 && !lightInk; ++x)
+        for (int y = 5; y < 21 && !lightInk; ++y)
+            lightInk = QColor(pane.pixel(x, y)).lightnessF() > 0.7;
+    QVERIFY(lightInk);
+    // The glyphs stay visible: enough of each icon stands out from the window.
+    for (QPushButton *button : m_form->findChildren<QPushButton *>()) {
+        if (button->icon().isNull())
+            continue;
+        for (const QPalette &palette : {QPalette(Qt::white), DarkPalette()}) {
+            m_form->setPalette(palette);
+            const QImage glyph = button->icon().pixmap(20, 20).toImage();
+            const QColor window = palette.color(QPalette::Window);
+            int visible = 0, painted = 0;
+            for (int y = 0; y < glyph.height(); ++y)
+                for (int x = 0; x < glyph.width(); ++x) {
+                    const QColor c = glyph.pixelColor(x, y);
+                    if (c.alpha() < 200)
+                        continue;
+                    ++painted;
+                    visible += Contrast(c, window) >= 3.0;
+                }
+            QVERIFY2(painted > 0 && visible * 4 >= painted,
+                     qPrintable(button->objectName() + u' ' + window.name()));
+        }
+    }
+}
+
+void TestMainForm::helpOnTheTerminal_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::newRow("--help") << "--help";
+    QTest::newRow("-h") << "-h";
+    QTest::newRow("-?") << "-?";
+}
+
 void TestMainForm::helpOnTheTerminal()
 {
     // On a terminal, without any display, and done.
@@ -1334,11 +1827,16 @@ void TestMainForm::helpOnTheTerminal()
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(CRATEVIEW_PROGRAM), {QStringLiteral("--help")});
+    QFETCH(QString, argument);
+    program.start(QStringLiteral(CRATEVIEW_PROGRAM), {argument});
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QString expected = CommandLineHelpText();
+    // The About box's text, then what else the program reads.
+    QString expected = CommandLineHelpText() + QStringLiteral("\r\n\r\n") + FurtherOptionsHelpText();
+    QVERIFY(expected.contains(QLatin1String("/lang:<code>")));
+    QVERIFY(expected.contains(QLatin1String("/w:<password>")));
+    QVERIFY(expected.contains(QLatin1String("/ini:<file>")));
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), expected + u'\n');
     QVERIFY(expected.startsWith(QLatin1String("Command line options: ")));
