@@ -38,8 +38,8 @@ fi
 
 build=${CRATEVIEW_BUILD_DIR:-build}
 # Builds from several checkouts on one machine take turns.
-exec 9>"${TMPDIR:-/tmp}/crateview-build.lock"
-flock 9
+. cmake/build-lock.sh
+take_build_lock
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "$mode" = test ]; then
   cmake --build "$build" -j2
@@ -48,7 +48,7 @@ else
   # beside it and the message catalogs.
   cmake --build "$build" -j2 --target crateview innounp crateview_catalogs
 fi
-flock -u 9
+release_build_lock
 
 if [ "$mode" = test ]; then
   cd "$build"
