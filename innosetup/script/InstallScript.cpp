@@ -2,6 +2,7 @@
 
 #include "util/Text.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace inno {
@@ -279,6 +280,13 @@ public:
     Writer(const SetupData &data, const DataVersion &version, const EmbeddedFiles &embedded, const ScriptFacts &facts)
         : d(data), h(data.header), v(version), m_embedded(embedded), m_facts(facts)
     {
+        m_firstOfLocation.assign(d.locations.size(), SIZE_MAX);
+        for (size_t i = 0; i < d.files.size(); ++i) {
+            const FileEntry &f = d.files[i];
+            if (f.fileType != FileType::UninstExe && Inside(f) && size_t(f.locationEntry) < d.locations.size()
+                && m_firstOfLocation[size_t(f.locationEntry)] == SIZE_MAX)
+                m_firstOfLocation[size_t(f.locationEntry)] = i;
+        }
     }
 
     std::string write()
@@ -487,6 +495,9 @@ private:
             else if (h.wizardDarkStyle == WizardDarkStyle::Dynamic)
                 style += " dynamic";
             s.directive("WizardStyle", style);
+            // Checked on a "classic dark polar" installer: its headers match a
+            // plain "classic dark"; the style sits in the setup program itself.
+            s.line("; A third WizardStyle word (a built-in style such as polar) is not kept in the headers.");
         } else if (v.atLeast(6, 0, 0)) {
             s.directive("WizardStyle", h.wizardStyle == WizardStyle::Modern ? "modern" : "classic");
         }
@@ -679,26 +690,49 @@ private:
         }
     }
 
+    static bool Inside(const FileEntry &f)
+    {
+        using O = FileOption;
+        return f.locationEntry >= 0 && !f.options.has(O::Download) && !f.options.has(O::ExtractArchive);
+    }
+
+    // Where the extracted copy of entry `index` lies. Entries sharing one
+    // stored copy all name the first one's file, so a recompile stores it once.
+    std::string sourceOf(size_t index) const
+    {
+        const size_t location = size_t(d.files[index].locationEntry);
+        const size_t first = location < m_firstOfLocation.size() ? m_firstOfLocation[location] : index;
+        return first < m_facts.sources.size() && !m_facts.sources[first].empty() ? m_facts.sources[first]
+                                                                                 : d.files[first].destName;
+    }
+
+    static std::string LastPart(const std::string &path)
+    {
+        const size_t slash = path.rfind('\\');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
     std::string file(size_t index, const FileEntry &f) const
     {
         using O = FileOption;
-        const bool inside = f.locationEntry >= 0 && !f.options.has(O::Download) && !f.options.has(O::ExtractArchive);
+        const bool inside = Inside(f);
         const bool external = f.locationEntry < 0 && !f.options.has(O::Download);
+        const std::string source = inside ? sourceOf(index) : f.sourceFilename;
         std::string destDir = f.destName, destName;
         if (inside) {
+            // Installed under the installer's name, whatever the extracted
+            // copy is called ("setting,1.cfg" of a name used twice).
             const size_t slash = f.destName.rfind('\\');
             destDir = slash == std::string::npos ? std::string() : f.destName.substr(0, slash);
-            if (f.options.has(O::CustomDestName))
-                destName = f.destName.substr(slash == std::string::npos ? 0 : slash + 1);
-        }
-        std::string source = f.sourceFilename;
-        if (inside) {
-            source = index < m_facts.sources.size() && !m_facts.sources[index].empty() ? m_facts.sources[index]
-                                                                                    : f.destName;
+            const std::string name = LastPart(f.destName);
+            if (f.options.has(O::CustomDestName) || name != LastPart(source))
+                destName = name;
         }
         Entry e;
         e.quoted("Source", source, true).quoted("DestDir", destDir, true).quoted("DestName", destName);
-        e.quoted("Excludes", f.excludes);
+        // Excludes filters a wildcard; an extracted file is named alone.
+        if (!inside)
+            e.quoted("Excludes", f.excludes);
         if (f.options.has(O::ExternalSizePreset))
             e.plain("ExternalSize", std::to_string(f.externalSize));
         e.plain("Attribs", AttribsText(f.attribs));
@@ -723,15 +757,22 @@ private:
             { O::OnlyIfDestFileExists, "onlyifdestfileexists" }, { O::NoRegError, "noregerror" },
             { O::UninsRestartDelete, "uninsrestartdelete" }, { O::OnlyIfDoesntExist, "onlyifdoesntexist" },
             { O::IgnoreVersion, "ignoreversion" }, { O::PromptIfOlder, "promptifolder" }, { O::DontCopy, "dontcopy" },
-            { O::UninsRemoveReadOnly, "uninsremovereadonly" }, { O::RecurseSubDirsExternal, "recursesubdirs" },
+            { O::UninsRemoveReadOnly, "uninsremovereadonly" },
             { O::ReplaceSameVersionIfContentsDiffer, "replacesameversion" },
             { O::DontVerifyChecksum, "dontverifychecksum" }, { O::UninsNoSharedFilePrompt, "uninsnosharedfileprompt" },
-            { O::CreateAllSubDirs, "createallsubdirs" }, { O::Bit32, "32bit" }, { O::Bit64, "64bit" },
-            { O::SetNTFSCompression, "setntfscompression" }, { O::UnsetNTFSCompression, "unsetntfscompression" },
-            { O::GacInstall, "gacinstall" }, { O::Download, "download" }, { O::ExtractArchive, "extractarchive" } };
+            { O::Bit32, "32bit" }, { O::Bit64, "64bit" }, { O::SetNTFSCompression, "setntfscompression" },
+            { O::UnsetNTFSCompression, "unsetntfscompression" }, { O::GacInstall, "gacinstall" },
+            { O::Download, "download" }, { O::ExtractArchive, "extractarchive" } };
         e.flag(external, "external");
         for (const auto &[option, word] : flags)
             e.flag(f.options.has(option), word);
+        // The compiler takes createallsubdirs only beside recursesubdirs, on a
+        // wildcard: an external entry keeps both; an extracted file needs
+        // neither, the empty folders they made are the installer's [Dirs].
+        if (!inside) {
+            e.flag(f.options.has(O::RecurseSubDirsExternal), "recursesubdirs");
+            e.flag(f.options.has(O::CreateAllSubDirs), "createallsubdirs");
+        }
         e.flag(f.bitness == Bitness::Bit32, "32bit").flag(f.bitness == Bitness::Bit64, "64bit");
         e.flag(f.verificationType == FileVerification::ISSig, "issigverify");
         if (inside && size_t(f.locationEntry) < d.locations.size()) {
@@ -741,8 +782,9 @@ private:
             e.flag(m_facts.filesEncrypted && !l.flags.has(LocationFlag::ChunkEncrypted), "noencryption");
             e.flag(l.flags.has(LocationFlag::SolidBreak), "solidbreak");
             e.flag(l.flags.has(LocationFlag::Touch) || l.flags.has(LocationFlag::ApplyTouchDateTime), "touch");
-            e.flag(l.flags.has(LocationFlag::Sign) || l.sign == FileSign::Yes, "sign");
-            e.flag(l.flags.has(LocationFlag::SignOnce) || l.sign == FileSign::Once, "signonce");
+            // sign and signonce are left off: the compiler signed the file
+            // before storing it, so the extracted copy carries its signature,
+            // and they would ask for a SignTool the headers do not keep.
             e.flag(l.sign == FileSign::Check, "signcheck");
         }
         std::string text = e.text();
@@ -909,6 +951,10 @@ private:
                 .flag(r.options.has(O::Run32Bit) || r.bitness == Bitness::Bit32, "32bit")
                 .flag(r.options.has(O::Run64Bit) || r.bitness == Bitness::Bit64, "64bit")
                 .flag(r.options.has(O::RunAsOriginalUser), "runasoriginaluser")
+                // The compiler gives postinstall entries runasoriginaluser
+                // unless the script says otherwise.
+                .flag(!uninstall && r.options.has(O::PostInstall) && !r.options.has(O::RunAsOriginalUser),
+                    "runascurrentuser")
                 .flag(r.options.has(O::DontLogParameters), "dontlogparameters")
                 .flag(r.options.has(O::LogOutput), "logoutput")
                 .flag(r.wait == RunWait::NoWait, "nowait")
@@ -936,6 +982,7 @@ private:
     const DataVersion &v;
     const EmbeddedFiles &m_embedded;
     const ScriptFacts &m_facts;
+    std::vector<size_t> m_firstOfLocation; // per location: the first file entry stored there
 };
 
 } // namespace
