@@ -1,5 +1,6 @@
 #include "Installer.h"
 
+#include "base/VersionResource.h"
 #include "crypto/EncryptionHeader.h"
 #include "crypto/Hash.h"
 #include "crypto/XChaCha20.h"
@@ -68,6 +69,23 @@ Compression CompressionOf(CompressMethod method)
     }
     return Compression::Stored;
 }
+
+// The version reader's view of the installer file, bounded by its own budget.
+class InstallerVersionSource : public VersionByteSource {
+public:
+    explicit InstallerVersionSource(const InputFile &file) : m_file(file) { }
+    int64_t size() const override { return int64_t(m_file.size()); }
+
+protected:
+    bool readRaw(int64_t offset, int64_t length, std::string &out) override
+    {
+        out.resize(size_t(length));
+        return m_file.readSome(uint64_t(offset), out.data(), out.size()) == out.size();
+    }
+
+private:
+    const InputFile &m_file;
+};
 
 } // namespace
 
@@ -180,6 +198,11 @@ void Installer::readSetup0(const OpenOptions &options)
         } catch (const FormatError &e) {
             m_tailProblem = e.what();
         }
+        // The VersionInfo* directives live in the loader's version resource.
+        VersionResource resource;
+        InstallerVersionSource source(m_file);
+        if (m_hasLoader && ReadVersionResource(source, resource))
+            m_data.setupVersionInfo = std::move(resource);
     }
     checkPassword(options);
     checkLocations();

@@ -371,6 +371,8 @@ private:
         s.directive("ChangesEnvironment", h.changesEnvironment);
         s.directive("ChangesAssociations", h.changesAssociations);
 
+        versionInfo();
+
         s.directive("LicenseFile", m_embedded.pathOf(EmbeddedKind::License));
         s.directive("InfoBeforeFile", m_embedded.pathOf(EmbeddedKind::InfoBefore));
         s.directive("InfoAfterFile", m_embedded.pathOf(EmbeddedKind::InfoAfter));
@@ -436,6 +438,49 @@ private:
                 has(HeaderOption::ForceCloseApplications) ? "force" : YesNo(has(HeaderOption::CloseApplications)));
         booleans();
         wizard();
+    }
+
+    // VersionInfo* from the loader's version resource. The compiler pads each
+    // text with blanks to a fixed width. What the compiler would fill in by
+    // itself from the directives written here is left out, so a recompile
+    // gives the same resource: an empty text (its default comes from the
+    // same [Setup] values), a file version 0.0.0.0 with no text (setting it
+    // would give the text "0.0.0.0"), a product version equal to the file's.
+    void versionInfo()
+    {
+        if (!d.setupVersionInfo)
+            return;
+        const VersionResource &r = *d.setupVersionInfo;
+        const auto textOf = [&](const char *key) {
+            const std::string *found = r.find(key);
+            std::string value = found ? *found : std::string();
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+                value.pop_back();
+            return value;
+        };
+        const auto text = [&](const char *name, const char *key) {
+            std::string value = textOf(key);
+            // The compiler trims a value and takes off one pair of quotes.
+            if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.front() == '"'))
+                value = '"' + value + '"';
+            s.directive(name, value);
+        };
+        const auto dotted = [](const uint16_t(&parts)[4]) {
+            return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "."
+                + std::to_string(parts[3]);
+        };
+        const bool fileSet = r.hasFixed && (dotted(r.fileVersion) != "0.0.0.0" || !textOf("FileVersion").empty());
+        if (fileSet)
+            s.directive("VersionInfoVersion", dotted(r.fileVersion));
+        text("VersionInfoTextVersion", "FileVersion");
+        text("VersionInfoCompany", "CompanyName");
+        text("VersionInfoDescription", "FileDescription");
+        text("VersionInfoCopyright", "LegalCopyright");
+        text("VersionInfoProductName", "ProductName");
+        if (r.hasFixed && dotted(r.productVersion) != dotted(r.fileVersion))
+            s.directive("VersionInfoProductVersion", dotted(r.productVersion));
+        text("VersionInfoProductTextVersion", "ProductVersion");
+        text("VersionInfoOriginalFileName", "OriginalFileName");
     }
 
     void booleans()

@@ -178,9 +178,7 @@ const QHash<QString, QStringList> &ComparedFields()
 // [Setup] directives the headers do not keep, or keep only as a path to an
 // embedded file or without the level.
 const QSet<QString> SetupNotStored = { "sourcedir", "outputdir", "password",
-    "licensefile", "infobeforefile", "infoafterfile", "versioninfoversion", "versioninfocompany",
-    "versioninfodescription", "versioninfocopyright", "versioninfotextversion", "versioninfoproductname",
-    "versioninfoproductversion", "versioninfoproducttextversion", "diskslicesize" };
+    "licensefile", "infobeforefile", "infoafterfile", "diskslicesize" };
 
 // Flags the compiler adds by itself; a rebuilt entry shows them too.
 QSet<QString> ImpliedFlags(const QString &section, const QSet<QString> &sourceFlags)
@@ -392,8 +390,16 @@ void TestInstallScript::matchesSourceScript()
         QString expected = it.value();
         if (it.key() == "compression")
             expected = expected.section('/', 0, 0); // the level is not stored
+        // VersionInfo* come from the loader's resource, where the compiler
+        // wrote "(C)" as "©" (and padded the texts with blanks).
+        if (it.key() == "versioninfocopyright")
+            expected.replace(QStringLiteral("(C)"), QStringLiteral("©"));
         QCOMPARE(made.value(it.key()).toLower(), expected.toLower());
     }
+    // A version number the source left to the compiler stays unset, or a
+    // recompile would also set the version texts from it.
+    for (const char *key : { "versioninfoversion", "versioninfoproductversion" })
+        QCOMPARE(made.contains(key), given.contains(key));
     QVERIFY2(!made.contains("password"), "a password is never written");
     if (given.contains("password"))
         QVERIFY(text.contains(QStringLiteral("; Password=")));
