@@ -1,5 +1,7 @@
 #include "script/InstallScript.h"
 
+#include "code/CodeStubs.h"
+#include "util/Error.h"
 #include "util/Text.h"
 
 #include <cstdint>
@@ -1009,16 +1011,78 @@ private:
         }
     }
 
+    // The words the entries' Check, BeforeInstall and AfterInstall use, so the
+    // stubs spell the functions as the entries call them.
+    std::vector<std::string> calledWords() const
+    {
+        std::vector<std::string> words;
+        const auto scan = [&](const std::string &text) {
+            bool quoted = false;
+            for (size_t i = 0; i < text.size();) {
+                const char c = text[i];
+                const auto word = [](char ch) {
+                    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+                };
+                if (c == '\'') {
+                    quoted = !quoted;
+                    ++i;
+                } else if (!quoted && word(c) && !(c >= '0' && c <= '9')) {
+                    size_t end = i;
+                    while (end < text.size() && word(text[end]))
+                        ++end;
+                    words.push_back(text.substr(i, end - i));
+                    i = end;
+                } else {
+                    ++i;
+                }
+            }
+        };
+        const auto entries = [&](const auto &list) {
+            for (const auto &r : list) {
+                scan(r.check);
+                scan(r.beforeInstall);
+                scan(r.afterInstall);
+            }
+        };
+        entries(d.dirs);
+        entries(d.files);
+        entries(d.icons);
+        entries(d.iniEntries);
+        entries(d.registryEntries);
+        entries(d.installDeletes);
+        entries(d.uninstallDeletes);
+        entries(d.runs);
+        entries(d.uninstallRuns);
+        for (const ComponentEntry &c : d.components)
+            scan(c.check);
+        for (const TaskEntry &t : d.tasks)
+            scan(t.check);
+        for (const TypeEntry &t : d.types)
+            scan(t.check);
+        return words;
+    }
+
+    // The compiled code cannot come back as source: stubs with default
+    // bodies declare what it defines, so the script compiles and the entries
+    // find the functions they call.
     void code()
     {
         if (h.compiledCodeText.empty())
             return;
         s.section("Code");
-        s.line("{ The [Code] section is compiled: " + m_embedded.pathOf(EmbeddedKind::CompiledCode) + " holds it,");
         const std::string summary = m_embedded.pathOf(EmbeddedKind::CompiledCodeSummary);
-        if (!summary.empty())
-            s.line("  " + summary + " lists its functions and what it imports.");
-        s.line("  The source text is not in the installer. }");
+        s.line("{ Stubs with default bodies: the original code is in " + m_embedded.pathOf(EmbeddedKind::CompiledCode)
+            + (summary.empty() ? std::string() : ", summarised in " + summary) + ". }");
+        std::vector<std::string> stubs;
+        try {
+            stubs = CodeStubs(ReadCompiledCode(h.compiledCodeText), v.unicode, calledWords());
+        } catch (const FormatError &) {
+            s.line("{ It cannot be read, so nothing is declared. }");
+        }
+        if (!stubs.empty())
+            s.line();
+        for (const std::string &line : stubs)
+            s.line(line);
     }
 
     ScriptText s;

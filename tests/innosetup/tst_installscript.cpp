@@ -125,9 +125,7 @@ Script Parse(const QStringList &lines)
             script[current];
             continue;
         }
-        if (current.isEmpty() || line.isEmpty() || line.startsWith(';'))
-            continue;
-        if (current == "code")
+        if (current.isEmpty() || line.isEmpty() || (line.startsWith(';') && current != "code"))
             continue;
         script[current].lines.append(line);
         if (IsEntrySection(current))
@@ -301,6 +299,50 @@ QString InstalledPath(const QHash<QString, QString> &line)
     return line.value("destdir") + '\\' + name;
 }
 
+// The functions and procedures a [Code] section declares, each as
+// "function name(type, var type): type" in lower case, parameter names left out.
+QStringList Declarations(const Section &code)
+{
+    static const QRegularExpression head(QStringLiteral(
+        R"(^(function|procedure)\s+(\w+)\s*(?:\((.*)\))?\s*(?::\s*(\w+))?\s*;)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList declarations;
+    for (const QString &line : code.lines) {
+        const auto m = head.match(line);
+        if (!m.hasMatch())
+            continue;
+        QStringList types;
+        for (const QString &group : m.captured(3).split(';', Qt::SkipEmptyParts)) {
+            const QString names = group.section(':', 0, 0).trimmed();
+            const QString type = group.section(':', 1).trimmed();
+            const bool isVar = names.startsWith(QStringLiteral("var "), Qt::CaseInsensitive);
+            for (qsizetype n = names.count(',') + 1; n > 0; --n)
+                types << (isVar ? "var " : "") + type;
+        }
+        QString text = m.captured(1) + ' ' + m.captured(2) + '(' + types.join(QStringLiteral(", ")) + ')';
+        if (!m.captured(4).isEmpty())
+            text += ": " + m.captured(4);
+        declarations << text.toLower();
+    }
+    return declarations;
+}
+
+// The names an entry's Check, BeforeInstall or AfterInstall calls.
+QStringList CalledNames(const QString &expression)
+{
+    static const QRegularExpression call(QStringLiteral(R"((?:^|[^'\w])([A-Za-z_]\w*))"));
+    static const QSet<QString> words = { "not", "and", "or", "true", "false" };
+    QStringList names;
+    QString unquoted = expression;
+    unquoted.replace(QRegularExpression(QStringLiteral("'[^']*'")), QStringLiteral("''"));
+    for (auto it = call.globalMatch(unquoted); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!words.contains(name.toLower()))
+            names << name.toLower();
+    }
+    return names;
+}
+
 // The rebuilt script as text, whatever encoding the installer's build uses.
 QString ScriptText(const std::string &bytes, bool unicode)
 {
@@ -471,9 +513,13 @@ void TestInstallScript::matchesSourceScript()
         }
     }
 
-    // [Code] is compiled: the rebuilt script points at it.
-    if (source.contains("code"))
+    // [Code] is compiled: the rebuilt script points at it and declares every
+    // function and procedure of the source with the same types.
+    if (source.contains("code")) {
         QVERIFY(text.contains(QStringLiteral("embedded\\CompiledCode.bin")));
+        QVERIFY(!Declarations(source.value("code")).isEmpty());
+        QCOMPARE(Declarations(rebuilt.value("code")), Declarations(source.value("code")));
+    }
 }
 
 void TestInstallScript::embeddedFiles_data()
@@ -575,6 +621,20 @@ void TestInstallScript::compilerRules()
         QVERIFY2(!flags.contains("createallsubdirs") || flags.contains("recursesubdirs"), qPrintable(line.value("source")));
         QVERIFY2(wildcard || !flags.contains("recursesubdirs"), qPrintable(line.value("source")));
         QVERIFY2(!flags.contains("sign") && !flags.contains("signonce"), qPrintable(line.value("source")));
+    }
+    // Whatever an entry calls in the script is declared in [Code].
+    if (!setup->data().header.compiledCodeText.empty()) {
+        QSet<QString> declared;
+        for (const QString &declaration : Declarations(rebuilt.value("code")))
+            declared << declaration.section(' ', 1, 1).section('(', 0, 0);
+        for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it) {
+            for (const QHash<QString, QString> &line : it.value().entries) {
+                for (const char *key : { "check", "beforeinstall", "afterinstall" }) {
+                    for (const QString &name : CalledNames(line.value(key)))
+                        QVERIFY2(declared.contains(name), qPrintable(name));
+                }
+            }
+        }
     }
     // A postinstall entry says whose account runs it.
     for (const QHash<QString, QString> &line : rebuilt.value("run").entries) {
