@@ -105,8 +105,8 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     });
 }
 
-// One node of a VS_VERSIONINFO tree.
-struct Block {
+// One node of the VS_VERSIONINFO tree.
+struct Node {
     std::string key;
     uint16_t type = 0;
     int64_t valueOffset = 0;
@@ -115,7 +115,7 @@ struct Block {
     int64_t end = 0; // one past the block's last byte
 };
 
-bool ParseBlock(Bytes d, int64_t off, int64_t limit, Block &b)
+bool ParseBlock(Bytes d, int64_t off, int64_t limit, Node &b)
 {
     if (!Fits(d, off, 6) || off + 6 > limit)
         return false;
@@ -144,11 +144,11 @@ bool ParseBlock(Bytes d, int64_t off, int64_t limit, Block &b)
     return true;
 }
 
-template <typename Fn> void ForEachChild(Bytes d, const Block &parent, Fn &&fn)
+template <typename Fn> void ForEachChild(Bytes d, const Node &parent, Fn &&fn)
 {
     int64_t off = parent.childrenOffset;
     for (int count = 0; count < MaxBlockChildren && off + 6 <= parent.end; ++count) {
-        Block child;
+        Node child;
         if (!ParseBlock(d, off, parent.end, child))
             return;
         if (!fn(child))
@@ -160,7 +160,7 @@ template <typename Fn> void ForEachChild(Bytes d, const Block &parent, Fn &&fn)
     }
 }
 
-std::string StringValue(Bytes d, const Block &b)
+std::string StringValue(Bytes d, const Node &b)
 {
     // The declared length is in characters for some compilers and in bytes
     // for others; the value runs to its terminating zero or the block's end.
@@ -174,11 +174,11 @@ std::string StringValue(Bytes d, const Block &b)
     return value.take();
 }
 
-void ReadStringTable(Bytes d, const Block &table, VersionResource &r)
+void ReadStringTable(Bytes d, const Node &table, VersionResource &r)
 {
     r.tableKey = table.key;
     r.strings.clear();
-    ForEachChild(d, table, [&](const Block &entry) {
+    ForEachChild(d, table, [&](const Node &entry) {
         r.strings.emplace_back(entry.key, StringValue(d, entry));
         return true;
     });
@@ -452,7 +452,7 @@ bool MemoryVersionSource::readRaw(int64_t offset, int64_t length, std::string &o
 bool ParseVersionInfoBlock(std::string_view d, VersionResource &r)
 {
     r = VersionResource();
-    Block root;
+    Node root;
     if (!ParseBlock(d, 0, Size(d), root) || root.key != "VS_VERSION_INFO")
         return false;
     if (root.valueBytes >= 52 && U32(d, root.valueOffset) == 0xFEEF04BDu) {
@@ -460,14 +460,14 @@ bool ParseVersionInfoBlock(std::string_view d, VersionResource &r)
         SetFixed(r.fileVersion, U32(d, root.valueOffset + 8), U32(d, root.valueOffset + 12));
         SetFixed(r.productVersion, U32(d, root.valueOffset + 16), U32(d, root.valueOffset + 20));
     }
-    Block stringInfo;
+    Node stringInfo;
     bool hasStringInfo = false;
-    ForEachChild(d, root, [&](const Block &child) {
+    ForEachChild(d, root, [&](const Node &child) {
         if (child.key == "StringFileInfo" && !hasStringInfo) {
             stringInfo = child;
             hasStringInfo = true;
         } else if (child.key == "VarFileInfo" && !r.hasTranslation) {
-            ForEachChild(d, child, [&](const Block &var) {
+            ForEachChild(d, child, [&](const Node &var) {
                 if (var.key != "Translation" || var.valueBytes < 4)
                     return true;
                 r.hasTranslation = true;
@@ -481,7 +481,7 @@ bool ParseVersionInfoBlock(std::string_view d, VersionResource &r)
     if (!hasStringInfo)
         return true;
     const std::string wanted = r.hasTranslation ? TranslationKey(r.language, r.codePage) : std::string();
-    ForEachChild(d, stringInfo, [&](const Block &table) {
+    ForEachChild(d, stringInfo, [&](const Node &table) {
         if (!wanted.empty() && !EqualNoCase(table.key, wanted))
             return true;
         ReadStringTable(d, table, r);

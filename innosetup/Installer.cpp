@@ -70,23 +70,6 @@ Compression CompressionOf(CompressMethod method)
     return Compression::Stored;
 }
 
-// The version reader's view of the installer file, bounded by its own budget.
-class InstallerVersionSource : public VersionByteSource {
-public:
-    explicit InstallerVersionSource(const InputFile &file) : m_file(file) { }
-    int64_t size() const override { return int64_t(m_file.size()); }
-
-protected:
-    bool readRaw(int64_t offset, int64_t length, std::string &out) override
-    {
-        out.resize(size_t(length));
-        return m_file.readSome(uint64_t(offset), out.data(), out.size()) == out.size();
-    }
-
-private:
-    const InputFile &m_file;
-};
-
 } // namespace
 
 const char *Describe(Encryption encryption)
@@ -200,8 +183,7 @@ void Installer::readSetup0(const OpenOptions &options)
         }
         // The VersionInfo* directives live in the loader's version resource.
         VersionResource resource;
-        InstallerVersionSource source(m_file);
-        if (m_hasLoader && ReadVersionResource(source, resource))
+        if (m_hasLoader && ReadVersionResource(m_file.path(), resource))
             m_data.setupVersionInfo = std::move(resource);
     }
     checkPassword(options);
