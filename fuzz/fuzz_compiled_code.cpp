@@ -1,5 +1,7 @@
-// The compiled [Code] reader and its summary on any bytes: a FormatError or
-// a summary that is valid UTF-8 with no CR, and the same summary each time.
+// The compiled [Code] reader, its summary and the script's stubs on any
+// bytes: a FormatError, or a summary that is valid UTF-8 with no CR (the same
+// each time) and stubs of printable ASCII lines.
+#include "code/CodeStubs.h"
 #include "code/CompiledCode.h"
 #include "util/Error.h"
 
@@ -42,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         if (inno::DescribeCompiledCode(code) != text)
             std::abort();
+        for (const bool unicode : { true, false }) {
+            for (const std::string &line : inno::CodeStubs(code, unicode, { "x" })) {
+                for (const char c : line)
+                    if (uint8_t(c) < 0x20 || uint8_t(c) >= 0x7F)
+                        std::abort();
+            }
+        }
     } catch (const inno::FormatError &) {
     }
     return 0;

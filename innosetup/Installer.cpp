@@ -1,5 +1,6 @@
 #include "Installer.h"
 
+#include "base/VersionResource.h"
 #include "crypto/EncryptionHeader.h"
 #include "crypto/Hash.h"
 #include "crypto/XChaCha20.h"
@@ -180,6 +181,10 @@ void Installer::readSetup0(const OpenOptions &options)
         } catch (const FormatError &e) {
             m_tailProblem = e.what();
         }
+        // The VersionInfo* directives live in the loader's version resource.
+        VersionResource resource;
+        if (m_hasLoader && ReadVersionResource(m_file.path(), resource))
+            m_data.setupVersionInfo = std::move(resource);
     }
     checkPassword(options);
     checkLocations();

@@ -24,8 +24,10 @@ struct ChunkCipher;
 struct OpenOptions {
     bool hasPassword = false;
     std::string password; // UTF-8
-    // Keep block 1's tail (wizard images, helper DLLs) in data().tail: only
-    // the embedded files need it, so listing and extraction skip the copy.
+    // Keep block 1's tail (wizard images, helper DLLs) in data().tail, and
+    // the loader's version resource in data().setupVersionInfo: only the
+    // embedded files and the script need them, so listing and extraction
+    // skip the copy.
     bool readTail = false;
 };
 

@@ -1,7 +1,8 @@
 #include "versioninfo/VersionInfo.h"
 
+#include "base/VersionResource.h"
 #include "i18n/Translate.h"
-#include "versioninfo/VersionResource.h"
+#include "util/RawNames.h"
 #include "util/StringUtils.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,18 @@ bool ParseInteger(const QString &text, qint32 &value)
     return true;
 }
 
+// The shared reader, opened by the name's exact bytes.
+bool ReadResource(const QString &fileName, VersionResource &resource)
+{
+    return ReadVersionResource(BytesOfName(fileName).toStdString(), resource);
+}
+
+QString Value(const VersionResource &resource, const char *key)
+{
+    const std::string *found = resource.find(key);
+    return found ? QString::fromUtf8(*found) : QString();
+}
+
 QString WithoutLastPart(const QString &version)
 {
     const qsizetype dot = version.lastIndexOf(u'.');
@@ -58,13 +71,10 @@ QString WithoutLastPart(const QString &version)
 bool ReadVersionInfo(const QString &fileName, TFileVersionInfo &info)
 {
     info = TFileVersionInfo();
-    TVersionResource resource;
-    if (!ReadVersionResource(fileName, resource))
+    VersionResource resource;
+    if (!ReadResource(fileName, resource))
         return false;
-    auto value = [&](const char *key) {
-        const QString *found = resource.Find(QLatin1String(key));
-        return found ? TrimRightControls(*found) : QString();
-    };
+    const auto value = [&](const char *key) { return TrimRightControls(Value(resource, key)); };
     info.Company = value("CompanyName");
     info.Description = value("FileDescription");
     info.Version = value("FileVersion");
@@ -77,11 +87,10 @@ bool ReadVersionInfo(const QString &fileName, TFileVersionInfo &info)
 bool ReadFileVersion(const QString &fileName, QString &version)
 {
     version.clear();
-    TVersionResource resource;
-    if (!ReadVersionResource(fileName, resource))
+    VersionResource resource;
+    if (!ReadResource(fileName, resource))
         return false;
-    if (const QString *found = resource.Find(QStringLiteral("FileVersion")))
-        version = *found;
+    version = Value(resource, "FileVersion");
     return true;
 }
 

@@ -535,7 +535,9 @@ constexpr const char *EventFunctions[] = { "InitializeSetup", "InitializeWizard"
     "RegisterExtraCloseApplicationsResources", "InitializeUninstall", "InitializeUninstallProgressForm",
     "DeinitializeUninstall", "CurUninstallStepChanged", "UninstallNeedRestart" };
 
-const char *EventNamed(std::string_view name)
+} // namespace
+
+const char *EventFunctionNamed(std::string_view name)
 {
     const std::string upper = Upper(name);
     for (const char *event : EventFunctions)
@@ -543,6 +545,8 @@ const char *EventNamed(std::string_view name)
             return event;
     return nullptr;
 }
+
+namespace {
 
 class Describer {
 public:
@@ -742,11 +746,11 @@ private:
                 continue;
             std::string line = signature(proc);
             std::string events;
-            if (const char *event = EventNamed(proc.name))
+            if (const char *event = EventFunctionNamed(proc.name))
                 events = std::string("event ") + event;
             for (const PsAttribute &a : proc.attributes)
                 if (Upper(a.name) == "EVENT" && a.text) {
-                    const char *known = EventNamed(*a.text);
+                    const char *known = EventFunctionNamed(*a.text);
                     events += (events.empty() ? "" : ", ") + std::string("event ")
                         + (known ? std::string(known) : OneLine(*a.text)) + " (by attribute)";
                 }

@@ -141,6 +141,10 @@ struct PsDllImport {
 // Empty when `declaration` is not a well-formed "dll:" declaration.
 std::optional<PsDllImport> ParseDllImport(std::string_view declaration);
 
+// The Inno Setup event a script function is for, spelled as Inno Setup does
+// ("InitializeSetup"), or nullptr.
+const char *EventFunctionNamed(std::string_view name);
+
 // The text of CompiledCode.txt: UTF-8, LF line ends, the same bytes for the
 // same input. A header, the script's functions and procedures (Inno Setup
 // events marked), the DLL imports, then the Inno Setup support functions

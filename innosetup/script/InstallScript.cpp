@@ -1,7 +1,10 @@
 #include "script/InstallScript.h"
 
+#include "code/CodeStubs.h"
+#include "util/Error.h"
 #include "util/Text.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace inno {
@@ -279,6 +282,13 @@ public:
     Writer(const SetupData &data, const DataVersion &version, const EmbeddedFiles &embedded, const ScriptFacts &facts)
         : d(data), h(data.header), v(version), m_embedded(embedded), m_facts(facts)
     {
+        m_firstOfLocation.assign(d.locations.size(), SIZE_MAX);
+        for (size_t i = 0; i < d.files.size(); ++i) {
+            const FileEntry &f = d.files[i];
+            if (f.fileType != FileType::UninstExe && Inside(f) && size_t(f.locationEntry) < d.locations.size()
+                && m_firstOfLocation[size_t(f.locationEntry)] == SIZE_MAX)
+                m_firstOfLocation[size_t(f.locationEntry)] = i;
+        }
     }
 
     std::string write()
@@ -363,6 +373,8 @@ private:
         s.directive("ChangesEnvironment", h.changesEnvironment);
         s.directive("ChangesAssociations", h.changesAssociations);
 
+        versionInfo();
+
         s.directive("LicenseFile", m_embedded.pathOf(EmbeddedKind::License));
         s.directive("InfoBeforeFile", m_embedded.pathOf(EmbeddedKind::InfoBefore));
         s.directive("InfoAfterFile", m_embedded.pathOf(EmbeddedKind::InfoAfter));
@@ -430,6 +442,49 @@ private:
         wizard();
     }
 
+    // VersionInfo* from the loader's version resource. The compiler pads each
+    // text with blanks to a fixed width. What the compiler would fill in by
+    // itself from the directives written here is left out, so a recompile
+    // gives the same resource: an empty text (its default comes from the
+    // same [Setup] values), a file version 0.0.0.0 with no text (setting it
+    // would give the text "0.0.0.0"), a product version equal to the file's.
+    void versionInfo()
+    {
+        if (!d.setupVersionInfo)
+            return;
+        const VersionResource &r = *d.setupVersionInfo;
+        const auto textOf = [&](const char *key) {
+            const std::string *found = r.find(key);
+            std::string value = found ? *found : std::string();
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+                value.pop_back();
+            return value;
+        };
+        const auto text = [&](const char *name, const char *key) {
+            std::string value = textOf(key);
+            // The compiler trims a value and takes off one pair of quotes.
+            if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.front() == '"'))
+                value = '"' + value + '"';
+            s.directive(name, value);
+        };
+        const auto dotted = [](const uint16_t(&parts)[4]) {
+            return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "."
+                + std::to_string(parts[3]);
+        };
+        const bool fileSet = r.hasFixed && (dotted(r.fileVersion) != "0.0.0.0" || !textOf("FileVersion").empty());
+        if (fileSet)
+            s.directive("VersionInfoVersion", dotted(r.fileVersion));
+        text("VersionInfoTextVersion", "FileVersion");
+        text("VersionInfoCompany", "CompanyName");
+        text("VersionInfoDescription", "FileDescription");
+        text("VersionInfoCopyright", "LegalCopyright");
+        text("VersionInfoProductName", "ProductName");
+        if (r.hasFixed && dotted(r.productVersion) != dotted(r.fileVersion))
+            s.directive("VersionInfoProductVersion", dotted(r.productVersion));
+        text("VersionInfoProductTextVersion", "ProductVersion");
+        text("VersionInfoOriginalFileName", "OriginalFileName");
+    }
+
     void booleans()
     {
         using O = HeaderOption;
@@ -487,6 +542,9 @@ private:
             else if (h.wizardDarkStyle == WizardDarkStyle::Dynamic)
                 style += " dynamic";
             s.directive("WizardStyle", style);
+            // Checked on a "classic dark polar" installer: its headers match a
+            // plain "classic dark"; the style sits in the setup program itself.
+            s.line("; A third WizardStyle word (a built-in style such as polar) is not kept in the headers.");
         } else if (v.atLeast(6, 0, 0)) {
             s.directive("WizardStyle", h.wizardStyle == WizardStyle::Modern ? "modern" : "classic");
         }
@@ -679,26 +737,49 @@ private:
         }
     }
 
+    static bool Inside(const FileEntry &f)
+    {
+        using O = FileOption;
+        return f.locationEntry >= 0 && !f.options.has(O::Download) && !f.options.has(O::ExtractArchive);
+    }
+
+    // Where the extracted copy of entry `index` lies. Entries sharing one
+    // stored copy all name the first one's file, so a recompile stores it once.
+    std::string sourceOf(size_t index) const
+    {
+        const size_t location = size_t(d.files[index].locationEntry);
+        const size_t first = location < m_firstOfLocation.size() ? m_firstOfLocation[location] : index;
+        return first < m_facts.sources.size() && !m_facts.sources[first].empty() ? m_facts.sources[first]
+                                                                                 : d.files[first].destName;
+    }
+
+    static std::string LastPart(const std::string &path)
+    {
+        const size_t slash = path.rfind('\\');
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
     std::string file(size_t index, const FileEntry &f) const
     {
         using O = FileOption;
-        const bool inside = f.locationEntry >= 0 && !f.options.has(O::Download) && !f.options.has(O::ExtractArchive);
+        const bool inside = Inside(f);
         const bool external = f.locationEntry < 0 && !f.options.has(O::Download);
+        const std::string source = inside ? sourceOf(index) : f.sourceFilename;
         std::string destDir = f.destName, destName;
         if (inside) {
+            // Installed under the installer's name, whatever the extracted
+            // copy is called ("setting,1.cfg" of a name used twice).
             const size_t slash = f.destName.rfind('\\');
             destDir = slash == std::string::npos ? std::string() : f.destName.substr(0, slash);
-            if (f.options.has(O::CustomDestName))
-                destName = f.destName.substr(slash == std::string::npos ? 0 : slash + 1);
-        }
-        std::string source = f.sourceFilename;
-        if (inside) {
-            source = index < m_facts.sources.size() && !m_facts.sources[index].empty() ? m_facts.sources[index]
-                                                                                    : f.destName;
+            const std::string name = LastPart(f.destName);
+            if (f.options.has(O::CustomDestName) || name != LastPart(source))
+                destName = name;
         }
         Entry e;
         e.quoted("Source", source, true).quoted("DestDir", destDir, true).quoted("DestName", destName);
-        e.quoted("Excludes", f.excludes);
+        // Excludes filters a wildcard; an extracted file is named alone.
+        if (!inside)
+            e.quoted("Excludes", f.excludes);
         if (f.options.has(O::ExternalSizePreset))
             e.plain("ExternalSize", std::to_string(f.externalSize));
         e.plain("Attribs", AttribsText(f.attribs));
@@ -723,15 +804,22 @@ private:
             { O::OnlyIfDestFileExists, "onlyifdestfileexists" }, { O::NoRegError, "noregerror" },
             { O::UninsRestartDelete, "uninsrestartdelete" }, { O::OnlyIfDoesntExist, "onlyifdoesntexist" },
             { O::IgnoreVersion, "ignoreversion" }, { O::PromptIfOlder, "promptifolder" }, { O::DontCopy, "dontcopy" },
-            { O::UninsRemoveReadOnly, "uninsremovereadonly" }, { O::RecurseSubDirsExternal, "recursesubdirs" },
+            { O::UninsRemoveReadOnly, "uninsremovereadonly" },
             { O::ReplaceSameVersionIfContentsDiffer, "replacesameversion" },
             { O::DontVerifyChecksum, "dontverifychecksum" }, { O::UninsNoSharedFilePrompt, "uninsnosharedfileprompt" },
-            { O::CreateAllSubDirs, "createallsubdirs" }, { O::Bit32, "32bit" }, { O::Bit64, "64bit" },
-            { O::SetNTFSCompression, "setntfscompression" }, { O::UnsetNTFSCompression, "unsetntfscompression" },
-            { O::GacInstall, "gacinstall" }, { O::Download, "download" }, { O::ExtractArchive, "extractarchive" } };
+            { O::Bit32, "32bit" }, { O::Bit64, "64bit" }, { O::SetNTFSCompression, "setntfscompression" },
+            { O::UnsetNTFSCompression, "unsetntfscompression" }, { O::GacInstall, "gacinstall" },
+            { O::Download, "download" }, { O::ExtractArchive, "extractarchive" } };
         e.flag(external, "external");
         for (const auto &[option, word] : flags)
             e.flag(f.options.has(option), word);
+        // The compiler takes createallsubdirs only beside recursesubdirs, on a
+        // wildcard: an external entry keeps both; an extracted file needs
+        // neither, the empty folders they made are the installer's [Dirs].
+        if (!inside) {
+            e.flag(f.options.has(O::RecurseSubDirsExternal), "recursesubdirs");
+            e.flag(f.options.has(O::CreateAllSubDirs), "createallsubdirs");
+        }
         e.flag(f.bitness == Bitness::Bit32, "32bit").flag(f.bitness == Bitness::Bit64, "64bit");
         e.flag(f.verificationType == FileVerification::ISSig, "issigverify");
         if (inside && size_t(f.locationEntry) < d.locations.size()) {
@@ -741,8 +829,9 @@ private:
             e.flag(m_facts.filesEncrypted && !l.flags.has(LocationFlag::ChunkEncrypted), "noencryption");
             e.flag(l.flags.has(LocationFlag::SolidBreak), "solidbreak");
             e.flag(l.flags.has(LocationFlag::Touch) || l.flags.has(LocationFlag::ApplyTouchDateTime), "touch");
-            e.flag(l.flags.has(LocationFlag::Sign) || l.sign == FileSign::Yes, "sign");
-            e.flag(l.flags.has(LocationFlag::SignOnce) || l.sign == FileSign::Once, "signonce");
+            // sign and signonce are left off: the compiler signed the file
+            // before storing it, so the extracted copy carries its signature,
+            // and they would ask for a SignTool the headers do not keep.
             e.flag(l.sign == FileSign::Check, "signcheck");
         }
         std::string text = e.text();
@@ -909,6 +998,10 @@ private:
                 .flag(r.options.has(O::Run32Bit) || r.bitness == Bitness::Bit32, "32bit")
                 .flag(r.options.has(O::Run64Bit) || r.bitness == Bitness::Bit64, "64bit")
                 .flag(r.options.has(O::RunAsOriginalUser), "runasoriginaluser")
+                // The compiler gives postinstall entries runasoriginaluser
+                // unless the script says otherwise.
+                .flag(!uninstall && r.options.has(O::PostInstall) && !r.options.has(O::RunAsOriginalUser),
+                    "runascurrentuser")
                 .flag(r.options.has(O::DontLogParameters), "dontlogparameters")
                 .flag(r.options.has(O::LogOutput), "logoutput")
                 .flag(r.wait == RunWait::NoWait, "nowait")
@@ -918,16 +1011,78 @@ private:
         }
     }
 
+    // The words the entries' Check, BeforeInstall and AfterInstall use, so the
+    // stubs spell the functions as the entries call them.
+    std::vector<std::string> calledWords() const
+    {
+        std::vector<std::string> words;
+        const auto scan = [&](const std::string &text) {
+            bool quoted = false;
+            for (size_t i = 0; i < text.size();) {
+                const char c = text[i];
+                const auto word = [](char ch) {
+                    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+                };
+                if (c == '\'') {
+                    quoted = !quoted;
+                    ++i;
+                } else if (!quoted && word(c) && !(c >= '0' && c <= '9')) {
+                    size_t end = i;
+                    while (end < text.size() && word(text[end]))
+                        ++end;
+                    words.push_back(text.substr(i, end - i));
+                    i = end;
+                } else {
+                    ++i;
+                }
+            }
+        };
+        const auto entries = [&](const auto &list) {
+            for (const auto &r : list) {
+                scan(r.check);
+                scan(r.beforeInstall);
+                scan(r.afterInstall);
+            }
+        };
+        entries(d.dirs);
+        entries(d.files);
+        entries(d.icons);
+        entries(d.iniEntries);
+        entries(d.registryEntries);
+        entries(d.installDeletes);
+        entries(d.uninstallDeletes);
+        entries(d.runs);
+        entries(d.uninstallRuns);
+        for (const ComponentEntry &c : d.components)
+            scan(c.check);
+        for (const TaskEntry &t : d.tasks)
+            scan(t.check);
+        for (const TypeEntry &t : d.types)
+            scan(t.check);
+        return words;
+    }
+
+    // The compiled code cannot come back as source: stubs with default
+    // bodies declare what it defines, so the script compiles and the entries
+    // find the functions they call.
     void code()
     {
         if (h.compiledCodeText.empty())
             return;
         s.section("Code");
-        s.line("{ The [Code] section is compiled: " + m_embedded.pathOf(EmbeddedKind::CompiledCode) + " holds it,");
         const std::string summary = m_embedded.pathOf(EmbeddedKind::CompiledCodeSummary);
-        if (!summary.empty())
-            s.line("  " + summary + " lists its functions and what it imports.");
-        s.line("  The source text is not in the installer. }");
+        s.line("{ Stubs with default bodies: the original code is in " + m_embedded.pathOf(EmbeddedKind::CompiledCode)
+            + (summary.empty() ? std::string() : ", summarised in " + summary) + ". }");
+        std::vector<std::string> stubs;
+        try {
+            stubs = CodeStubs(ReadCompiledCode(h.compiledCodeText), v.unicode, calledWords());
+        } catch (const FormatError &) {
+            s.line("{ It cannot be read, so nothing is declared. }");
+        }
+        if (!stubs.empty())
+            s.line();
+        for (const std::string &line : stubs)
+            s.line(line);
     }
 
     ScriptText s;
@@ -936,6 +1091,7 @@ private:
     const DataVersion &v;
     const EmbeddedFiles &m_embedded;
     const ScriptFacts &m_facts;
+    std::vector<size_t> m_firstOfLocation; // per location: the first file entry stored there
 };
 
 } // namespace

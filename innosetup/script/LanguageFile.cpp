@@ -216,7 +216,7 @@ std::string RenderLanguageFile(const LanguageEntry &language, const DataVersion 
 {
     const bool unicode = version.unicode;
     const CompiledMessages messages = ParseMessages(language.data, unicode);
-    const std::span<const char *const> names = MessageNames(messages.id, messages.texts.size());
+    const std::span<const char *const> names = MessageNames(version, messages.id, messages.texts.size());
     const std::string count = std::to_string(messages.texts.size());
 
     IslWriter w(unicode);

@@ -29,9 +29,11 @@ struct CompiledMessages {
 // hold.
 CompiledMessages ParseMessages(std::string_view data, bool unicode);
 
-// The message names for a messages ID holding `count` messages, in stored
-// order; empty when we have no table for that version and count.
-std::span<const char *const> MessageNames(std::string_view messagesId, size_t count);
+// The message names, in stored order, of compiled messages with `count`
+// entries in an installer with the given setup data version: the list of the
+// release that wrote them. Empty when no release writing that ID has such a
+// list, or when `messagesId` is no messages ID.
+std::span<const char *const> MessageNames(const DataVersion &version, std::string_view messagesId, size_t count);
 
 // The whole .isl as bytes, CR LF line ends: UTF-8 with a BOM for Unicode
 // installers, the language's code page without one for ANSI installers.

@@ -1,6 +1,6 @@
-// The names of Inno Setup's messages, per messages version: the compiled
-// messages hold only the texts, in the order of the compiler's message
-// enumeration, and a messages file needs the names back.
+// The names of Inno Setup's messages, per release: the compiled messages hold
+// only the texts, in the order of the compiler's message enumeration, and a
+// messages file needs the names back.
 #include "script/LanguageFile.h"
 
 #include <array>
@@ -11,43 +11,33 @@ namespace inno {
 
 namespace {
 
-// The messages versions we have names for. The ID alone is not enough: later
-// 6.0.x releases and 6.1 to 6.3 kept the 6.0.0 ID while adding messages.
-enum Table : uint8_t { V550, V553, V600, V603, V610, V640, V650, TableCount };
+// The message lists Inno Setup's releases have (each the enumeration of the
+// releases named), oldest first.
+enum Table : uint8_t { V543, V550, V553, V600, V603, V610, V640, V650, TableCount };
 
-struct TableInfo {
-    std::string_view version; // the ID's "(x.y.z)"
-    size_t count;
-};
-
-// The releases of the installers each table was checked on.
-constexpr TableInfo Tables[TableCount] = {
-    { "5.5.0", 220 }, // 5.5.1 (ANSI)
-    { "5.5.3", 221 }, // 5.5.6 - 5.6.1
-    { "6.0.0", 240 }, // 6.0.2
-    { "6.0.0", 243 }, // 6.0.5
-    { "6.0.0", 261 }, // 6.2.0, 6.3.1
-    { "6.4.0", 266 }, // 6.4.1
-    { "6.5.0", 281 }, // 6.5.0 - 7.0.0
+constexpr size_t Counts[TableCount] = {
+    207, // 5.4.3
+    220, // 5.5.0 - 5.5.2
+    221, // 5.5.3 - 5.6.1
+    240, // 6.0.0 - 6.0.2
+    243, // 6.0.3 - 6.0.5
+    261, // 6.1.0 - 6.3.3
+    266, // 6.4.0 - 6.4.3
+    281, // 6.5.0 - 7.1.0
 };
 
 // A name and the tables that hold it, first to last.
 struct NameEntry {
     const char *name;
-    Table first = V550;
+    Table first = V543;
     Table last = V650;
 };
 
 // Every name of every table, in enumeration order; each table is the
-// subsequence of the entries that cover it. The enumeration is the names
-// sorted case-insensitively ("ErrorRegisterServer" before "ErrorRegOpenKey",
-// "NotOnThisPlatform" before "NoUninstallWarning"), except where Inno
-// Setup's own list keeps a group in its Default.isl order: the tables follow
-// the stored texts there, and those places are marked.
-// Names are those of Default.isl; "unsure" marks a name whose position and
-// text are known but whose exact spelling is from memory.
+// subsequence of the entries that cover it. Mostly sorted, but the compiler
+// keeps some groups in their Default.isl order (AbortRetryIgnore*,
+// ExistingFileNewer*, PrivilegesRequiredOverride*, ...).
 constexpr NameEntry Names[] = {
-    // Not sorted: Cancel, SelectAction, Ignore, Retry as stored.
     { "AbortRetryIgnoreCancel", V600 },
     { "AbortRetryIgnoreSelectAction", V600 },
     { "AbortRetryIgnoreIgnore", V600 },
@@ -57,9 +47,8 @@ constexpr NameEntry Names[] = {
     { "AboutSetupNote" },
     { "AboutSetupTitle" },
     { "AdminPrivilegesRequired" },
-    { "ApplicationsFound" },
-    { "ApplicationsFound2" },
-    // Unsure: the three Archive* names.
+    { "ApplicationsFound", V550 },
+    { "ApplicationsFound2", V550 },
     { "ArchiveIncorrectPassword", V650 },
     { "ArchiveIsCorrupted", V650 },
     { "ArchiveUnsupportedFormat", V650 },
@@ -84,12 +73,12 @@ constexpr NameEntry Names[] = {
     { "ButtonYes" },
     { "ButtonYesToAll" },
     { "CannotContinue" },
-    { "CannotInstallToNetworkDrive" },
-    { "CannotInstallToUNCPath" },
+    { "CannotInstallToNetworkDrive", V550 },
+    { "CannotInstallToUNCPath", V550 },
     { "ChangeDiskTitle" },
     { "ClickFinish" },
     { "ClickNext" },
-    { "CloseApplications" },
+    { "CloseApplications", V550 },
     { "CompactInstallation" },
     { "ComponentSize1" },
     { "ComponentSize2" },
@@ -109,10 +98,10 @@ constexpr NameEntry Names[] = {
     { "DiskSpaceMBLabel" },
     { "DiskSpaceWarning" },
     { "DiskSpaceWarningTitle" },
-    { "DontCloseApplications" },
-    { "DownloadingLabel", V610, V640 }, // "Downloading additional files..."
-    { "DownloadingLabel2", V650 }, // "Downloading files..."; unsure of the "2"
-    { "EntryAbortRetryIgnore", V550, V553 },
+    { "DontCloseApplications", V550 },
+    { "DownloadingLabel2", V650 },
+    { "DownloadingLabel", V610, V640 },
+    { "EntryAbortRetryIgnore", V543, V553 },
     { "ErrorChangingAttr" },
     { "ErrorCloseApplications", V553 },
     { "ErrorCopying" },
@@ -120,10 +109,10 @@ constexpr NameEntry Names[] = {
     { "ErrorCreatingTemp" },
     { "ErrorDownloadAborted", V610 },
     { "ErrorDownloadFailed", V610 },
-    { "ErrorDownloading", V650 }, // unsure
+    { "ErrorDownloading", V650 },
     { "ErrorDownloadSizeFailed", V610 },
     { "ErrorExecutingProgram" },
-    { "ErrorExtracting", V650 }, // unsure
+    { "ErrorExtracting", V650 },
     { "ErrorExtractionAborted", V640 },
     { "ErrorExtractionFailed", V640 },
     { "ErrorFileHash1", V610, V640 },
@@ -150,31 +139,30 @@ constexpr NameEntry Names[] = {
     { "ErrorRestartReplace" },
     { "ErrorTitle" },
     { "ErrorTooManyFilesInDir" },
-    { "ExistingFileNewer", V550, V603 },
-    // This group and the next four: Default.isl order, not sorted.
     { "ExistingFileNewerSelectAction", V610 },
     { "ExistingFileNewer2", V610 },
     { "ExistingFileNewerOverwriteExisting", V610 },
     { "ExistingFileNewerKeepExisting", V610 },
     { "ExistingFileNewerOverwriteOrKeepAll", V610 },
-    { "ExistingFileReadOnly", V550, V553 },
+    { "ExistingFileNewer", V543, V603 },
     { "ExistingFileReadOnly2", V600 },
     { "ExistingFileReadOnlyRetry", V600 },
     { "ExistingFileReadOnlyKeepExisting", V600 },
+    { "ExistingFileReadOnly", V543, V553 },
     { "ExitSetupMessage" },
     { "ExitSetupTitle" },
-    { "ExtractingLabel", V640, V640 }, // "Extracting additional files..."
-    { "ExtractingLabel2", V650 }, // "Extracting files..."; unsure of the "2"
-    { "FileAbortRetryIgnore", V550, V553 },
-    { "FileAbortRetryIgnore2", V550, V553 },
+    { "ExtractingLabel", V650 },
+    { "ExtractionLabel", V640, V640 },
     { "FileAbortRetryIgnoreSkipNotRecommended", V600 },
     { "FileAbortRetryIgnoreIgnoreNotRecommended", V600 },
-    { "FileExists", V550, V603 },
     { "FileExistsSelectAction", V610 },
     { "FileExists2", V610 },
     { "FileExistsOverwriteExisting", V610 },
     { "FileExistsKeepExisting", V610 },
     { "FileExistsOverwriteOrKeepAll", V610 },
+    { "FileAbortRetryIgnore", V543, V553 },
+    { "FileAbortRetryIgnore2", V543, V553 },
+    { "FileExists", V543, V603 },
     { "FileNotInDir2" },
     { "FinishedHeadingLabel" },
     { "FinishedLabel" },
@@ -194,7 +182,7 @@ constexpr NameEntry Names[] = {
     { "InvalidDirName" },
     { "InvalidDrive" },
     { "InvalidGroupName" },
-    { "InvalidParameter" },
+    { "InvalidParameter", V550 },
     { "InvalidPath" },
     { "LastErrorMessage" },
     { "LdrCannotCreateTemp" },
@@ -203,7 +191,7 @@ constexpr NameEntry Names[] = {
     { "LicenseLabel" },
     { "LicenseLabel3" },
     { "LicenseNotAccepted" },
-    { "MissingWOW64APIs", V550, V553 },
+    { "MissingWOW64APIs", V543, V553 },
     { "MustEnterGroupName" },
     { "NewFolderName" },
     { "NoProgramGroupCheck2" },
@@ -222,7 +210,6 @@ constexpr NameEntry Names[] = {
     { "PrepareToInstallNeedsRestart", V603 },
     { "PreparingDesc" },
     { "PreviousInstallNotCompleted" },
-    // Default.isl order, not sorted.
     { "PrivilegesRequiredOverrideTitle", V600 },
     { "PrivilegesRequiredOverrideInstruction", V600 },
     { "PrivilegesRequiredOverrideText1", V600 },
@@ -240,7 +227,6 @@ constexpr NameEntry Names[] = {
     { "ReadyMemoTasks" },
     { "ReadyMemoType" },
     { "ReadyMemoUserInfo" },
-    // Unsure: the three RetryCancel* names.
     { "RetryCancelCancel", V650 },
     { "RetryCancelRetry", V650 },
     { "RetryCancelSelectAction", V650 },
@@ -261,7 +247,7 @@ constexpr NameEntry Names[] = {
     { "SelectTasksDesc" },
     { "SelectTasksLabel2" },
     { "SetupAborted" },
-    { "SetupAlreadyRunning" },
+    { "SetupAlreadyRunning", V550 },
     { "SetupAppRunningError" },
     { "SetupAppTitle" },
     { "SetupFileCorrupt" },
@@ -269,34 +255,34 @@ constexpr NameEntry Names[] = {
     { "SetupFileMissing" },
     { "SetupLdrStartupMessage" },
     { "SetupWindowTitle" },
-    { "SharedFileNameLabel" }, // before Location: not sorted
+    { "SharedFileNameLabel" },
     { "SharedFileLocationLabel" },
     { "ShowReadmeCheck" },
-    { "ShutdownBlockReasonInstallingApp" },
-    { "ShutdownBlockReasonUninstallingApp" },
+    { "ShutdownBlockReasonInstallingApp", V550 },
+    { "ShutdownBlockReasonUninstallingApp", V550 },
     { "SourceDoesntExist" },
     { "SourceIsCorrupted" },
-    { "SourceVerificationFailed", V650 }, // unsure
-    { "StatusClosingApplications" },
+    { "SourceVerificationFailed", V650 },
+    { "StatusClosingApplications", V550 },
     { "StatusCreateDirs" },
     { "StatusCreateIcons" },
     { "StatusCreateIniEntries" },
     { "StatusCreateRegistryEntries" },
-    { "StatusDownloadFiles", V650 }, // unsure
+    { "StatusDownloadFiles", V650 },
     { "StatusExtractFiles" },
     { "StatusRegisterFiles" },
-    { "StatusRestartingApplications" },
+    { "StatusRestartingApplications", V550 },
     { "StatusRollback" },
-    { "StatusSavingUninstall" }, // before RunProgram: not sorted
+    { "StatusSavingUninstall" },
     { "StatusRunProgram" },
     { "StatusUninstalling" },
     { "StopDownload", V610 },
     { "StopExtraction", V640 },
+    { "ToUNCPathname", V543, V543 },
     { "TranslatorNote" },
     { "UninstallAppFullTitle" },
     { "UninstallAppTitle" },
     { "UninstallDataCorrupted" },
-    // Default.isl order, not sorted.
     { "UninstallDisplayNameMark", V600 },
     { "UninstallDisplayNameMarks", V600 },
     { "UninstallDisplayNameMark32Bit", V600 },
@@ -306,7 +292,7 @@ constexpr NameEntry Names[] = {
     { "UninstalledAll" },
     { "UninstalledAndNeedsRestart" },
     { "UninstalledMost" },
-    { "UninstallAppRunningError" }, // after Uninstalled*: not sorted
+    { "UninstallAppRunningError" },
     { "UninstallNotFound" },
     { "UninstallOnlyOnWin64" },
     { "UninstallOpenError" },
@@ -318,8 +304,6 @@ constexpr NameEntry Names[] = {
     { "UserInfoNameRequired" },
     { "UserInfoOrg" },
     { "UserInfoSerial" },
-    // Unsure: the seven Verification* names (sorted as stored, so the
-    // order at least agrees with them).
     { "VerificationFileHashIncorrect", V650 },
     { "VerificationFileNameIncorrect", V650 },
     { "VerificationFileSizeIncorrect", V650 },
@@ -329,8 +313,8 @@ constexpr NameEntry Names[] = {
     { "VerificationSignatureInvalid", V650 },
     { "WelcomeLabel1" },
     { "WelcomeLabel2" },
-    { "WindowsServicePackRequired" },
-    { "WindowsVersionNotSupported" },
+    { "WindowsServicePackRequired", V550 },
+    { "WindowsVersionNotSupported", V550 },
     { "WinVersionTooHighError" },
     { "WinVersionTooLowError" },
     { "WizardInfoAfter" },
@@ -340,7 +324,7 @@ constexpr NameEntry Names[] = {
     { "WizardPassword" },
     { "WizardPreparing" },
     { "WizardReady" },
-    { "WizardSelectDir" }, // before Components: not sorted
+    { "WizardSelectDir" },
     { "WizardSelectComponents" },
     { "WizardSelectProgramGroup" },
     { "WizardSelectTasks" },
@@ -357,13 +341,14 @@ constexpr size_t CountOf(Table table)
     return count;
 }
 
-static_assert(CountOf(V550) == Tables[V550].count);
-static_assert(CountOf(V553) == Tables[V553].count);
-static_assert(CountOf(V600) == Tables[V600].count);
-static_assert(CountOf(V603) == Tables[V603].count);
-static_assert(CountOf(V610) == Tables[V610].count);
-static_assert(CountOf(V640) == Tables[V640].count);
-static_assert(CountOf(V650) == Tables[V650].count);
+static_assert(CountOf(V543) == Counts[V543]);
+static_assert(CountOf(V550) == Counts[V550]);
+static_assert(CountOf(V553) == Counts[V553]);
+static_assert(CountOf(V600) == Counts[V600]);
+static_assert(CountOf(V603) == Counts[V603]);
+static_assert(CountOf(V610) == Counts[V610]);
+static_assert(CountOf(V640) == Counts[V640]);
+static_assert(CountOf(V650) == Counts[V650]);
 
 const std::array<std::vector<const char *>, TableCount> &BuiltTables()
 {
@@ -378,9 +363,28 @@ const std::array<std::vector<const char *>, TableCount> &BuiltTables()
     return tables;
 }
 
+// The tables the releases writing a data ID can have; one ID spans several
+// lists where messages were added without a format change.
+std::pair<Table, Table> TablesOf(const DataVersion &version)
+{
+    if (version.below(5, 5, 0))
+        return { V543, V543 };
+    if (version.below(5, 5, 6))
+        return { V550, V553 };
+    if (version.below(6, 0, 0))
+        return { V553, V553 };
+    if (version.below(6, 1, 0))
+        return { V600, V603 };
+    if (version.below(6, 4, 0))
+        return { V610, V610 };
+    if (version.below(6, 5, 0))
+        return { V640, V640 };
+    return { V650, V650 };
+}
+
 } // namespace
 
-std::span<const char *const> MessageNames(std::string_view messagesId, size_t count)
+std::span<const char *const> MessageNames(const DataVersion &version, std::string_view messagesId, size_t count)
 {
     constexpr std::string_view prefix = "Inno Setup Messages (";
     if (messagesId.substr(0, prefix.size()) != prefix)
@@ -389,13 +393,13 @@ std::span<const char *const> MessageNames(std::string_view messagesId, size_t co
     const size_t close = messagesId.find(')');
     if (close == std::string_view::npos)
         return {};
-    const std::string_view version = messagesId.substr(0, close);
     const std::string_view rest = messagesId.substr(close + 1);
     if (!rest.empty() && rest != " (u)")
         return {};
-    for (size_t t = 0; t < TableCount; ++t) {
-        if (Tables[t].version == version && Tables[t].count == count)
-            return BuiltTables()[t];
+    const auto [first, last] = TablesOf(version);
+    for (int t = first; t <= last; ++t) {
+        if (Counts[t] == count)
+            return BuiltTables()[size_t(t)];
     }
     return {};
 }

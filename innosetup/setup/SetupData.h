@@ -1,5 +1,6 @@
 // Everything setup-0 describes: block 1 (the header and the entry arrays)
-// and block 2 (the file locations), read from their decoded bytes.
+// and block 2 (the file locations), read from their decoded bytes; and the
+// loader's version resource beside them.
 #pragma once
 
 #include "setup/ComponentEntry.h"
@@ -20,7 +21,10 @@
 #include "setup/TypeEntry.h"
 #include "version/DataVersion.h"
 
+#include "base/VersionResource.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +69,10 @@ struct SetupData {
     size_t tailOffset = 0;
     size_t tailSize = 0;
     SetupTail tail; // filled by ReadBlock1Tail
+
+    // Not in setup-0: the setup loader's version resource, where the
+    // compiler puts the VersionInfo* directives (Installer, with readTail).
+    std::optional<VersionResource> setupVersionInfo;
 };
 
 // Solid compression: some chunk holds more than one file.

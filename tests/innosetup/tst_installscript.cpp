@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -124,9 +125,7 @@ Script Parse(const QStringList &lines)
             script[current];
             continue;
         }
-        if (current.isEmpty() || line.isEmpty() || line.startsWith(';'))
-            continue;
-        if (current == "code")
+        if (current.isEmpty() || line.isEmpty() || (line.startsWith(';') && current != "code"))
             continue;
         script[current].lines.append(line);
         if (IsEntrySection(current))
@@ -177,9 +176,7 @@ const QHash<QString, QStringList> &ComparedFields()
 // [Setup] directives the headers do not keep, or keep only as a path to an
 // embedded file or without the level.
 const QSet<QString> SetupNotStored = { "sourcedir", "outputdir", "password",
-    "licensefile", "infobeforefile", "infoafterfile", "versioninfoversion", "versioninfocompany",
-    "versioninfodescription", "versioninfocopyright", "versioninfotextversion", "versioninfoproductname",
-    "versioninfoproductversion", "versioninfoproducttextversion", "diskslicesize" };
+    "licensefile", "infobeforefile", "infoafterfile", "diskslicesize" };
 
 // Flags the compiler adds by itself; a rebuilt entry shows them too.
 QSet<QString> ImpliedFlags(const QString &section, const QSet<QString> &sourceFlags)
@@ -258,6 +255,94 @@ inno::ScriptFacts Facts(const inno::Installer &installer)
     return facts;
 }
 
+// Where "-x -a" puts each file entry: a destination used by several entries
+// gets its copies numbered ("{app}\\setting,1.cfg", "{app}\\setting,2.cfg").
+std::vector<std::string> ToolSources(const inno::SetupData &data)
+{
+    QHash<QString, int> uses;
+    for (const inno::FileEntry &f : data.files)
+        ++uses[QString::fromStdString(f.destName).toLower()];
+    QHash<QString, int> seen;
+    std::vector<std::string> sources;
+    for (const inno::FileEntry &f : data.files) {
+        const QString dest = QString::fromStdString(f.destName);
+        if (uses.value(dest.toLower()) < 2) {
+            sources.push_back(f.destName);
+            continue;
+        }
+        const int n = ++seen[dest.toLower()];
+        const qsizetype slash = dest.lastIndexOf('\\');
+        const qsizetype dot = dest.lastIndexOf('.');
+        const qsizetype at = dot > slash ? dot : dest.size();
+        sources.push_back((dest.left(at) + ',' + QString::number(n) + dest.mid(at)).toStdString());
+    }
+    return sources;
+}
+
+QStringList ManifestInstallPaths(const QString &script)
+{
+    QFile file(QStringLiteral("%1/manifest/%2.json").arg(Fixtures, script));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList paths;
+    for (const QJsonValue &f : QJsonDocument::fromJson(file.readAll()).object().value("files").toArray())
+        paths << f.toObject().value("install_path").toString();
+    return paths;
+}
+
+// The path a rebuilt [Files] line installs its file to.
+QString InstalledPath(const QHash<QString, QString> &line)
+{
+    QString name = line.value("destname");
+    if (name.isEmpty())
+        name = line.value("source").section('\\', -1);
+    return line.value("destdir") + '\\' + name;
+}
+
+// The functions and procedures a [Code] section declares, each as
+// "function name(type, var type): type" in lower case, parameter names left out.
+QStringList Declarations(const Section &code)
+{
+    static const QRegularExpression head(QStringLiteral(
+        R"(^(function|procedure)\s+(\w+)\s*(?:\((.*)\))?\s*(?::\s*(\w+))?\s*;)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList declarations;
+    for (const QString &line : code.lines) {
+        const auto m = head.match(line);
+        if (!m.hasMatch())
+            continue;
+        QStringList types;
+        for (const QString &group : m.captured(3).split(';', Qt::SkipEmptyParts)) {
+            const QString names = group.section(':', 0, 0).trimmed();
+            const QString type = group.section(':', 1).trimmed();
+            const bool isVar = names.startsWith(QStringLiteral("var "), Qt::CaseInsensitive);
+            for (qsizetype n = names.count(',') + 1; n > 0; --n)
+                types << (isVar ? "var " : "") + type;
+        }
+        QString text = m.captured(1) + ' ' + m.captured(2) + '(' + types.join(QStringLiteral(", ")) + ')';
+        if (!m.captured(4).isEmpty())
+            text += ": " + m.captured(4);
+        declarations << text.toLower();
+    }
+    return declarations;
+}
+
+// The names an entry's Check, BeforeInstall or AfterInstall calls.
+QStringList CalledNames(const QString &expression)
+{
+    static const QRegularExpression call(QStringLiteral(R"((?:^|[^'\w])([A-Za-z_]\w*))"));
+    static const QSet<QString> words = { "not", "and", "or", "true", "false" };
+    QStringList names;
+    QString unquoted = expression;
+    unquoted.replace(QRegularExpression(QStringLiteral("'[^']*'")), QStringLiteral("''"));
+    for (auto it = call.globalMatch(unquoted); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!words.contains(name.toLower()))
+            names << name.toLower();
+    }
+    return names;
+}
+
 // The rebuilt script as text, whatever encoding the installer's build uses.
 QString ScriptText(const std::string &bytes, bool unicode)
 {
@@ -292,6 +377,9 @@ private Q_SLOTS:
     void matchesSourceScript();
     void embeddedFiles_data();
     void embeddedFiles();
+    void compilerRules_data();
+    void compilerRules();
+    void runAsCurrentUser();
     void hostileParts();
 };
 
@@ -313,7 +401,9 @@ void TestInstallScript::matchesSourceScript()
     const auto setup = Open(c);
     const inno::EmbeddedFiles embedded
         = inno::CollectEmbeddedFiles(setup->data(), setup->version(), setup->tailProblem());
-    const std::string bytes = inno::WriteInstallScript(setup->data(), setup->version(), embedded, Facts(*setup));
+    inno::ScriptFacts facts = Facts(*setup);
+    facts.sources = ToolSources(setup->data());
+    const std::string bytes = inno::WriteInstallScript(setup->data(), setup->version(), embedded, facts);
     QVERIFY(bytes.find("\r\n") != std::string::npos);
     const QString text = ScriptText(bytes, setup->version().unicode);
     QVERIFY2(!text.isEmpty(), "a Unicode installer's script starts with a UTF-8 BOM");
@@ -342,8 +432,16 @@ void TestInstallScript::matchesSourceScript()
         QString expected = it.value();
         if (it.key() == "compression")
             expected = expected.section('/', 0, 0); // the level is not stored
+        // VersionInfo* come from the loader's resource, where the compiler
+        // wrote "(C)" as "©" (and padded the texts with blanks).
+        if (it.key() == "versioninfocopyright")
+            expected.replace(QStringLiteral("(C)"), QStringLiteral("©"));
         QCOMPARE(made.value(it.key()).toLower(), expected.toLower());
     }
+    // A version number the source left to the compiler stays unset, or a
+    // recompile would also set the version texts from it.
+    for (const char *key : { "versioninfoversion", "versioninfoproductversion" })
+        QCOMPARE(made.contains(key), given.contains(key));
     QVERIFY2(!made.contains("password"), "a password is never written");
     if (given.contains("password"))
         QVERIFY(text.contains(QStringLiteral("; Password=")));
@@ -394,9 +492,34 @@ void TestInstallScript::matchesSourceScript()
         }
         QVERIFY2(at == got.size(), qPrintable("[" + name + "] has extra entries"));
     }
-    // [Code] is compiled: the rebuilt script points at it.
-    if (source.contains("code"))
+    // Every [Files] line installs its file under the installer's own name,
+    // whatever the extracted copy is called; entries that share one stored
+    // copy name the same extracted file, the others different ones.
+    const QList<QHash<QString, QString>> files = rebuilt.value("files").entries;
+    QStringList installed;
+    for (const QHash<QString, QString> &line : files)
+        installed << InstalledPath(line);
+    QCOMPARE(installed, ManifestInstallPaths(script));
+    std::vector<int> locations;
+    for (const inno::FileEntry &f : setup->data().files) {
+        if (f.fileType != inno::FileType::UninstExe)
+            locations.push_back(f.locationEntry);
+    }
+    QCOMPARE(qsizetype(locations.size()), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        for (qsizetype j = 0; j < i; ++j) {
+            QVERIFY2((locations[size_t(i)] == locations[size_t(j)]) == (files[i].value("source") == files[j].value("source")),
+                qPrintable(files[i].value("source") + " / " + files[j].value("source")));
+        }
+    }
+
+    // [Code] is compiled: the rebuilt script points at it and declares every
+    // function and procedure of the source with the same types.
+    if (source.contains("code")) {
         QVERIFY(text.contains(QStringLiteral("embedded\\CompiledCode.bin")));
+        QVERIFY(!Declarations(source.value("code")).isEmpty());
+        QCOMPARE(Declarations(rebuilt.value("code")), Declarations(source.value("code")));
+    }
 }
 
 void TestInstallScript::embeddedFiles_data()
@@ -466,6 +589,83 @@ void TestInstallScript::embeddedFiles()
     }
     if (script == "encrypted" && QVersionNumber::fromString(version) < QVersionNumber(6, 4, 0))
         QVERIFY(byPath.value("embedded\\iscrypt.dll").rfind("MZ", 0) == 0);
+}
+
+void TestInstallScript::compilerRules_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("installer");
+    for (const Case &c : AllCases())
+        QTest::newRow(qPrintable(c.script + "-" + c.version)) << c.script << c.installer;
+    for (const QString &name : QDir(Fixtures + "/public").entryList({ "*.exe" }, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << QString() << Fixtures + "/public/" + name;
+}
+
+// What the compiler refuses on its own, on every installer we have, those
+// made by others included (one of them had "recursesubdirs createallsubdirs").
+void TestInstallScript::compilerRules()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, installer);
+    const auto setup = Open({ script, QString(), installer });
+    const inno::EmbeddedFiles embedded
+        = inno::CollectEmbeddedFiles(setup->data(), setup->version(), setup->tailProblem());
+    inno::ScriptFacts facts = Facts(*setup);
+    facts.sources = ToolSources(setup->data());
+    const Script rebuilt = Parse(ScriptText(inno::WriteInstallScript(setup->data(), setup->version(), embedded, facts),
+        setup->version().unicode)
+                                     .split(QStringLiteral("\r\n")));
+    for (const QHash<QString, QString> &line : rebuilt.value("files").entries) {
+        const QSet<QString> flags = Words(line.value("flags"));
+        const bool wildcard = line.value("source").contains('*') || line.value("source").contains('?');
+        QVERIFY2(!flags.contains("createallsubdirs") || flags.contains("recursesubdirs"), qPrintable(line.value("source")));
+        QVERIFY2(wildcard || !flags.contains("recursesubdirs"), qPrintable(line.value("source")));
+        QVERIFY2(!flags.contains("sign") && !flags.contains("signonce"), qPrintable(line.value("source")));
+    }
+    // Whatever an entry calls in the script is declared in [Code].
+    if (!setup->data().header.compiledCodeText.empty()) {
+        QSet<QString> declared;
+        for (const QString &declaration : Declarations(rebuilt.value("code")))
+            declared << declaration.section(' ', 1, 1).section('(', 0, 0);
+        for (auto it = rebuilt.cbegin(); it != rebuilt.cend(); ++it) {
+            for (const QHash<QString, QString> &line : it.value().entries) {
+                for (const char *key : { "check", "beforeinstall", "afterinstall" }) {
+                    for (const QString &name : CalledNames(line.value(key)))
+                        QVERIFY2(declared.contains(name), qPrintable(name));
+                }
+            }
+        }
+    }
+    // A postinstall entry says whose account runs it.
+    for (const QHash<QString, QString> &line : rebuilt.value("run").entries) {
+        const QSet<QString> flags = Words(line.value("flags"));
+        if (flags.contains("postinstall"))
+            QVERIFY(flags.contains("runasoriginaluser") != flags.contains("runascurrentuser"));
+    }
+}
+
+// A postinstall [Run] entry compiled with runascurrentuser lacks the flag the
+// compiler adds to the others; the rebuilt line says runascurrentuser, so a
+// recompile does not turn it into runasoriginaluser.
+void TestInstallScript::runAsCurrentUser()
+{
+    const auto setup = inno::Installer::open(
+        QStringLiteral("%1/6.6.1/features-6.6.1.exe").arg(Fixtures).toStdString(), {});
+    inno::SetupData data = setup->data();
+    QCOMPARE(data.runs.size(), size_t(1));
+    QVERIFY(data.runs[0].options.has(inno::RunOption::RunAsOriginalUser));
+    const inno::EmbeddedFiles embedded = inno::CollectEmbeddedFiles(data, setup->version(), {});
+    const auto runLine = [&] {
+        const QString text = ScriptText(inno::WriteInstallScript(data, setup->version(), embedded, Facts(*setup)), true);
+        return Words(Parse(text.split(QStringLiteral("\r\n"))).value("run").entries.value(0).value("flags"));
+    };
+    QSet<QString> flags = runLine();
+    QVERIFY(flags.contains("runasoriginaluser") && !flags.contains("runascurrentuser"));
+    data.runs[0].options = { inno::RunOption::ShellExec, inno::RunOption::PostInstall, inno::RunOption::Unchecked,
+        inno::RunOption::SkipIfSilent };
+    flags = runLine();
+    QVERIFY(flags.contains("runascurrentuser") && !flags.contains("runasoriginaluser"));
+    QVERIFY(flags.contains("postinstall"));
 }
 
 // A tail that does not fit, and compiled code that cannot be read, leave a

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <cstring>
@@ -292,7 +293,9 @@ private Q_SLOTS:
     void fixtures();
     void multilang_data();
     void multilang();
+    void tables_data();
     void tables();
+    void tableLookup();
     void damaged_data();
     void damaged();
     void unknownVersion();
@@ -441,46 +444,83 @@ void TestLanguageFile::multilang()
     }
 }
 
-// The lookup: by the ID's version and the count together, with or without
-// " (u)".
+// The setup data ID each Inno Setup release writes, from the format
+// reference's table of tags ("| 6.4.0 | 2025-01-08 | 'Inno Setup Setup Data (6.4.0.1)' |").
+QHash<QString, inno::DataVersion> DataVersionsOfReleases()
+{
+    QFile file(SharedDir + QStringLiteral("/../format/README.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpression row(QStringLiteral(R"(^\| ([0-9.]+) \| [0-9-]+ \| 'Inno Setup Setup Data \(([0-9.]+)\)')"));
+    QHash<QString, inno::DataVersion> versions;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const auto m = row.match(QString::fromUtf8(line));
+        if (m.hasMatch()) {
+            const auto id = inno::ParseDataId(("Inno Setup Setup Data (" + m.captured(2) + ") (u)").toStdString());
+            if (id)
+                versions.insert(m.captured(1), *id);
+        }
+    }
+    return versions;
+}
+
+// The names the .isl gets are the release's own: for every release in Inno
+// Setup's list of message IDs, the table chosen from its setup data ID and
+// its message count is exactly that list.
+void TestLanguageFile::tables_data()
+{
+    QTest::addColumn<QString>("release");
+    QTest::addColumn<QStringList>("names");
+    QFile file(SharedDir + QStringLiteral("/../format/message-ids.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        QSKIP("the format reference is not beside the project");
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (line.startsWith('#') || fields.size() != 3)
+            continue;
+        const QStringList names = QString::fromUtf8(fields[2]).split(',');
+        QCOMPARE(names.size(), fields[1].toInt());
+        QTest::newRow(fields[0].constData()) << QString::fromUtf8(fields[0]) << names;
+    }
+}
+
 void TestLanguageFile::tables()
 {
+    QFETCH(QString, release);
+    QFETCH(QStringList, names);
+    static const QHash<QString, inno::DataVersion> versions = DataVersionsOfReleases();
+    QVERIFY2(versions.contains(release), "the format reference names the release's setup data ID");
+    const inno::DataVersion version = versions.value(release);
+    QStringList ours;
+    for (const char *name : inno::MessageNames(version, "Inno Setup Messages (" + release.toStdString() + ")", names.size()))
+        ours << QString::fromLatin1(name);
+    QCOMPARE(ours, names);
+}
+
+// The lookup wants a messages ID, and a count that a release writing the
+// installer's setup data ID has.
+void TestLanguageFile::tableLookup()
+{
     const struct {
+        inno::DataVersion version;
         const char *id;
         size_t count;
         bool known;
     } cases[] = {
-        { "Inno Setup Messages (5.5.0)", 220, true },
-        { "Inno Setup Messages (5.5.3) (u)", 221, true },
-        { "Inno Setup Messages (6.0.0) (u)", 240, true },
-        { "Inno Setup Messages (6.0.0) (u)", 243, true },
-        { "Inno Setup Messages (6.0.0) (u)", 261, true },
-        { "Inno Setup Messages (6.4.0) (u)", 266, true },
-        { "Inno Setup Messages (6.5.0) (u)", 281, true },
-        { "Inno Setup Messages (6.5.0)", 281, true },
-        { "Inno Setup Messages (6.5.0) (u)", 280, false },
-        { "Inno Setup Messages (5.4.2) (u)", 218, false },
-        { "Inno Setup Messages (6.5.0) (x)", 281, false },
-        { "Inno Setup Setup Data (6.5.0) (u)", 281, false },
+        { Version(6, 5, 2, true), "Inno Setup Messages (6.5.0)", 281, true },
+        { Version(6, 0, 0, true), "Inno Setup Messages (6.0.0) (u)", 243, true },
+        { Version(6, 0, 0, true), "Inno Setup Messages (6.0.0) (u)", 261, false }, // 6.1.0's count
+        { Version(6, 4, 0, true), "Inno Setup Messages (6.4.0) (u)", 281, false },
+        { Version(6, 5, 0, true), "Inno Setup Messages (6.5.0) (u)", 280, false },
+        { Version(6, 5, 0, true), "Inno Setup Messages (6.5.0) (x)", 281, false },
+        { Version(6, 5, 0, true), "Inno Setup Setup Data (6.5.0) (u)", 281, false },
     };
     for (const auto &c : cases) {
-        const auto names = inno::MessageNames(c.id, c.count);
+        const auto names = inno::MessageNames(c.version, c.id, c.count);
         QVERIFY2(names.empty() != c.known, c.id);
         if (c.known)
             QCOMPARE(names.size(), c.count);
     }
-    // Each known name belongs to some table.
-    const size_t counts[] = { 220, 221, 240, 243, 261, 266, 281 };
-    const char *ids[] = { "Inno Setup Messages (5.5.0)", "Inno Setup Messages (5.5.3)",
-        "Inno Setup Messages (6.0.0)", "Inno Setup Messages (6.0.0)", "Inno Setup Messages (6.0.0)",
-        "Inno Setup Messages (6.4.0)", "Inno Setup Messages (6.5.0)" };
-    QSet<QByteArray> all;
-    for (size_t t = 0; t < std::size(counts); ++t) {
-        for (const char *name : inno::MessageNames(ids[t], counts[t]))
-            all.insert(name);
-    }
-    for (const auto &known : KnownEnglish())
-        QVERIFY2(all.contains(known.first), known.first);
 }
 
 void TestLanguageFile::damaged_data()
@@ -553,8 +593,8 @@ void TestLanguageFile::damaged()
         inno::FormatError, inno::RenderLanguageFile(language, Version(6, 5, 0, unicode)));
 }
 
-// No table for 5.4.2, nor for a known ID with another count: the texts are
-// numbered comments and no line claims a name.
+// No release writing the ID has the count: the texts are numbered comments
+// and no line claims a name.
 void TestLanguageFile::unknownVersion()
 {
     for (const std::vector<std::string> &texts :
