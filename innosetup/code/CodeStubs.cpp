@@ -1,19 +1,12 @@
 #include "code/CodeStubs.h"
 
+#include "util/Text.h"
+
 #include <optional>
 
 namespace inno {
 
 namespace {
-
-std::string Upper(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
-}
 
 bool IsIdentifier(std::string_view name)
 {
@@ -62,7 +55,7 @@ private:
             return std::nullopt;
         const PsType &type = m_code.types[typeNo];
         if (!type.exportName.empty()) {
-            const std::string upper = Upper(type.exportName);
+            const std::string upper = AsciiUpper(type.exportName);
             for (const auto &[stored, spelled] : RegisteredTypes) {
                 if (upper == stored)
                     return std::string(spelled);
@@ -103,9 +96,9 @@ private:
 
     std::string spelling(const std::string &stored) const
     {
-        const std::string upper = Upper(stored);
+        const std::string upper = AsciiUpper(stored);
         for (const std::string &word : m_spellings) {
-            if (Upper(word) == upper)
+            if (AsciiUpper(word) == upper)
                 return word;
         }
         if (const char *event = EventFunctionNamed(stored))
@@ -124,7 +117,7 @@ private:
         if (const char *named = EventFunctionNamed(proc.name))
             event = named;
         for (const PsAttribute &attribute : proc.attributes) {
-            if (Upper(attribute.name) != "EVENT" || !attribute.text)
+            if (AsciiUpper(attribute.name) != "EVENT" || !attribute.text)
                 continue;
             const char *known = EventFunctionNamed(*attribute.text);
             if (!known)

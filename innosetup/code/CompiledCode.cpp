@@ -135,15 +135,6 @@ std::string Printable(std::string_view bytes)
     return out;
 }
 
-std::string Upper(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return out;
-}
-
 template <typename T> T Load(std::string_view bytes)
 {
     T value;
@@ -500,7 +491,7 @@ std::optional<PsSignature> ParseExportDeclaration(std::string_view declaration)
 
 bool PsDllImport::shippedInInstaller() const
 {
-    return Upper(dll.substr(0, 6)) == "FILES:";
+    return AsciiUpper(dll.substr(0, 6)) == "FILES:";
 }
 
 std::optional<PsDllImport> ParseDllImport(std::string_view declaration)
@@ -539,9 +530,9 @@ constexpr const char *EventFunctions[] = { "InitializeSetup", "InitializeWizard"
 
 const char *EventFunctionNamed(std::string_view name)
 {
-    const std::string upper = Upper(name);
+    const std::string upper = AsciiUpper(name);
     for (const char *event : EventFunctions)
-        if (Upper(event) == upper)
+        if (AsciiUpper(event) == upper)
             return event;
     return nullptr;
 }
@@ -749,7 +740,7 @@ private:
             if (const char *event = EventFunctionNamed(proc.name))
                 events = std::string("event ") + event;
             for (const PsAttribute &a : proc.attributes)
-                if (Upper(a.name) == "EVENT" && a.text) {
+                if (AsciiUpper(a.name) == "EVENT" && a.text) {
                     const char *known = EventFunctionNamed(*a.text);
                     events += (events.empty() ? "" : ", ") + std::string("event ")
                         + (known ? std::string(known) : OneLine(*a.text)) + " (by attribute)";

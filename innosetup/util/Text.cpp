@@ -129,4 +129,13 @@ std::string Utf8ToUtf16Le(std::string_view text)
     return out;
 }
 
+std::string AsciiUpper(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return out;
+}
+
 } // namespace inno

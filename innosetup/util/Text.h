@@ -14,5 +14,7 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 std::string Utf8ToWindows1252(std::string_view text);
 // UTF-8 to UTF-16LE bytes (passwords are hashed in that form).
 std::string Utf8ToUtf16Le(std::string_view text);
+// Pascal names compare without letter case; only ASCII letters change.
+std::string AsciiUpper(std::string_view text);
 
 } // namespace inno
