@@ -1,0 +1,64 @@
+#include "contents/ToolProgress.h"
+
+#include <limits>
+
+std::optional<TToolProgress> ParseProgressLine(QByteArrayView line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (!line.startsWith("<p>"))
+        return std::nullopt;
+    line = line.sliced(3);
+    qint64 numbers[4] = {};
+    qsizetype pos = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (pos >= line.size() || line.at(pos) != ' ')
+                return std::nullopt;
+            ++pos;
+        }
+        const qsizetype start = pos;
+        qint64 value = 0;
+        while (pos < line.size() && line.at(pos) >= '0' && line.at(pos) <= '9') {
+            const int digit = line.at(pos) - '0';
+            if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
+                return std::nullopt;
+            value = value * 10 + digit;
+            ++pos;
+        }
+        if (pos == start)
+            return std::nullopt;
+        numbers[i] = value;
+    }
+    if (pos != line.size())
+        return std::nullopt;
+    return TToolProgress{numbers[0], numbers[1], numbers[2], numbers[3]};
+}
+
+qint64 SecondsLeft(const TToolProgress &progress, qint64 elapsedMs)
+{
+    // Below a second or a few per cent the rate says little yet.
+    if (elapsedMs < 1000 || progress.TotalBytes <= 0 || progress.DoneBytes <= 0
+        || progress.DoneBytes * 50 < progress.TotalBytes)
+        return -1;
+    if (progress.DoneBytes >= progress.TotalBytes)
+        return 0;
+    const long double left = (long double)(progress.TotalBytes - progress.DoneBytes) * elapsedMs
+                             / progress.DoneBytes / 1000.0L;
+    return qint64(left + 0.999L);
+}
+
+int ProgressPerMille(const TToolProgress &progress)
+{
+    qint64 done = progress.DoneBytes;
+    qint64 total = progress.TotalBytes;
+    if (total <= 0) {
+        done = progress.DoneFiles;
+        total = progress.TotalFiles;
+    }
+    if (total <= 0)
+        return 0;
+    if (done >= total)
+        return 1000;
+    return int((long double)done * 1000 / total);
+}

@@ -1,0 +1,26 @@
+// The tool's progress lines ("<p>done_bytes total_bytes done_files
+// total_files") and what the window makes of them.
+#pragma once
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <optional>
+
+struct TToolProgress {
+    qint64 DoneBytes = 0;
+    qint64 TotalBytes = 0;
+    qint64 DoneFiles = 0;
+    qint64 TotalFiles = 0;
+};
+
+// A line of exactly that form (without its line end; a CR before it is
+// allowed); anything else is no progress line.
+std::optional<TToolProgress> ParseProgressLine(QByteArrayView line);
+
+// Seconds left at the rate so far; -1 while that cannot be told (too early,
+// nothing done yet, or no total).
+qint64 SecondsLeft(const TToolProgress &progress, qint64 elapsedMs);
+
+// Per mille of the bytes done (of the files when there are no bytes), 0..1000.
+int ProgressPerMille(const TToolProgress &progress);
