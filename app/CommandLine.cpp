@@ -50,6 +50,8 @@ void applyPass(Pass pass, const QStringList &args, CommandLineState &state, bool
             state.dir = text;
         else if (TakeOptionValue(text, QStringLiteral("f")))
             state.filter = text;
+        else if (MatchesOption(text, QStringLiteral("contents")))
+            state.contents = true;
         state.encrypted = !state.password.isEmpty();
     }
 }
@@ -93,6 +95,7 @@ QString CommandLineHelpText()
         {"/s", N_("extract files without paths")},
         {"/a", N_("process all copies of duplicate files")},
         {"/o", N_("overwrite files")},
+        {"/contents", N_("show the setup file's contents in a window of their own")},
     };
     QString text = _("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]");
     for (const Line &line : lines)

@@ -110,6 +110,8 @@ public:
     QCheckBox *cxStrip, *cxDupl, *cxOverwrite;
     QWidget *pnTools;
     QPushButton *bbCopyResult, *bbUp, *bbDown;
+    // Opens the Contents window for the setup file.
+    QPushButton *bbContents;
     // Owns the pane's metrics (LineHeight, VisibleLines, TextWdt) and painting.
     TOutputPane *paShowText;
     QWidget *pbShowText;
@@ -143,6 +145,7 @@ public:
     void bbExtractClick();
     void bbScriptClick();
     void cxEncryptedClick();
+    void bbContentsClick();
 
     void RunUnpackTool(const TToolRun &run);
     void RefreshOutputPane(bool scrollToEnd);
@@ -192,4 +195,5 @@ private:
     bool FShown = false;
     bool FRunning = false;
     bool FCloseWritten = false;
+    bool FOpenContents = false; // /contents on the command line
 };

@@ -159,11 +159,12 @@ void TToolJob::Ended()
 // ---- TListJob ------------------------------------------------------------------
 
 TListJob::TListJob(const QString &tool, const QString &setupFile, const std::optional<QString> &password,
-                   QObject *parent)
+                   bool withInformation, QObject *parent)
     : TToolJob(parent)
     , FTool(tool)
     , FSetupFile(setupFile)
     , FPassword(password)
+    , FWithInformation(withInformation)
 {
     FKeepOutput = true;
 }
@@ -204,7 +205,7 @@ void TListJob::ToolFinished()
             FListing.Problem = _("The unpack tool crashed.");
         Q_EMIT ListingReady();
         // The information is worth asking for only when the listing worked.
-        if (!FListing.Problem.isEmpty() || FListing.Error) {
+        if (!FListing.Problem.isEmpty() || FListing.Error || !FWithInformation) {
             Q_EMIT Finished();
             return;
         }

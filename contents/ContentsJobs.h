@@ -85,8 +85,9 @@ private:
 class TListJob : public TToolJob {
     Q_OBJECT
 public:
+    // Without `withInformation` only the listing (to check a password).
     TListJob(const QString &tool, const QString &setupFile, const std::optional<QString> &password,
-             QObject *parent = nullptr);
+             bool withInformation = true, QObject *parent = nullptr);
     bool Start();
 
     const TContentsListing &Listing() const { return FListing; }
@@ -106,6 +107,7 @@ private:
     QString FTool;
     QString FSetupFile;
     std::optional<QString> FPassword;
+    bool FWithInformation = true;
     int FStep = 0;
     TContentsListing FListing;
     TSetupInformation FInformation;

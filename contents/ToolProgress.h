@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -21,6 +22,9 @@ std::optional<TToolProgress> ParseProgressLine(QByteArrayView line);
 // Seconds left at the rate so far; -1 while that cannot be told (too early,
 // nothing done yet, or no total).
 qint64 SecondsLeft(const TToolProgress &progress, qint64 elapsedMs);
+
+// "m:ss", or "h:mm:ss" from an hour on.
+QString DurationText(qint64 seconds);
 
 // Per mille of the bytes done (of the files when there are no bytes), 0..1000.
 int ProgressPerMille(const TToolProgress &progress);

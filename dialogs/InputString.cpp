@@ -68,6 +68,11 @@ int TInputStringDialog::EditPadding() const
     return TextFeld->width() - contents.width() + margins.left() + margins.right() + 2 * 2 + 1;
 }
 
+void TInputStringDialog::SetMasked(bool masked)
+{
+    TextFeld->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 void TInputStringDialog::reject()
 {
     done(mrCancel);
@@ -98,10 +103,11 @@ bool TInputStringDialog::Execute(QPoint APos, const QString &Titel, const QStrin
 // The running form, for whoever needs to reach it while it is open.
 static QPointer<TInputStringDialog> InputStringDialog;
 
-bool ShowInputStringDialog(QPoint APos, const QString &Titel, const QString &Desc, QString &AText)
+bool ShowInputStringDialog(QPoint APos, const QString &Titel, const QString &Desc, QString &AText, bool masked)
 {
     // Always a fresh form: one still running (a nested call) cannot run twice.
     TInputStringDialog dialog;
+    dialog.SetMasked(masked);
     InputStringDialog = &dialog;
     const bool ok = dialog.Execute(APos, Titel, Desc, AText);
     InputStringDialog = nullptr;

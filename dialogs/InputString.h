@@ -17,6 +17,8 @@ public:
     bool Execute(QPoint APos, const QString &Titel, const QString &Desc, QString &AText);
 
     void reject() override;
+    // The text shows as dots (a password).
+    void SetMasked(bool masked);
 
     int defWidth; // the smallest client width of every run
     // Pixels of the edit field around its text (frame and margins).
@@ -32,4 +34,5 @@ private:
     QPushButton *CancelBtn;
 };
 
-bool ShowInputStringDialog(QPoint APos, const QString &Titel, const QString &Desc, QString &AText);
+bool ShowInputStringDialog(QPoint APos, const QString &Titel, const QString &Desc, QString &AText,
+                           bool masked = false);

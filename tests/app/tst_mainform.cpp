@@ -3,6 +3,7 @@
 // pane's scrolling and painting, and a whole run with the real Linux tool.
 // Every dialog is answered through the MsgDialogs hook.
 #include "app/UnpackMain.h"
+#include "app/ContentsWindow.h"
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/SelectFromListDlg.h"
 #include "util/InitProg.h"
@@ -182,6 +183,7 @@ private Q_SLOTS:
     void damagedSettingsKeptAside();
     void setupNameNotUtf8();
     void helpOnTheTerminal();
+    void contentsWindowFromCommandLineAndButton();
 
 private:
     enum class Expect { FileDialog, SetupInfo };
@@ -736,7 +738,7 @@ void TestMainForm::captionAndAboutBox()
     });
     Click(m_form->bbInfo);
     const QStringList lines = shown.split(u'\n');
-    QVERIFY2(lines.size() == 14, qPrintable(shown));
+    QVERIFY2(lines.size() == 15, qPrintable(shown));
     QCOMPARE(lines.at(0), m_form->ProgVersName + QStringLiteral(" - ") + m_form->ProgVersDate);
     QVERIFY(!m_form->ProgVersDate.isEmpty());
     QCOMPARE(lines.at(1), QStringLiteral("Inspect and unpack InnoSetup files"));
@@ -747,6 +749,7 @@ void TestMainForm::captionAndAboutBox()
              QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
     QCOMPARE(lines.at(6), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
     QCOMPARE(lines.at(13), QStringLiteral("\t/o\t: overwrite files"));
+    QCOMPARE(lines.at(14), QStringLiteral("\t/contents\t: show the setup file's contents in a window of their own"));
 }
 
 void TestMainForm::filterEditedAsList()
@@ -1342,6 +1345,28 @@ void TestMainForm::helpOnTheTerminal()
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), expected + u'\n');
     QVERIFY(expected.startsWith(QLatin1String("Command line options: ")));
+}
+
+void TestMainForm::contentsWindowFromCommandLineAndButton()
+{
+    // /contents opens the window for the setup file once the window is up;
+    // the button brings the same window up again instead of a second one.
+    QVERIFY(Start({QStringLiteral("/contents"), m_setup}, Expect::SetupInfo));
+    auto windows = [this] { return m_form->findChildren<TContentsWindow *>(); };
+    QTRY_COMPARE(windows().size(), 1);
+    TContentsWindow *window = windows().first();
+    QCOMPARE(window->SetupFile, m_setup);
+    QCOMPARE(window->windowTitle(), QStringLiteral("My Setup.exe – Contents"));
+    QCOMPARE(window->UnpProg, m_form->UnpProg);
+    QTRY_VERIFY(window->isVisible());
+    Click(m_form->bbContents);
+    QCOMPARE(windows().size(), 1);
+    // The stand-in here speaks no JSON: the window says which tool it needs.
+    QTRY_VERIFY(!window->IsRunning() && window->laResult->text().contains(QLatin1String("innounp 2.3")));
+    window->close();
+    QTRY_COMPARE(windows().size(), 0);
+    Click(m_form->bbContents);
+    QTRY_COMPARE(windows().size(), 1);
 }
 
 QTEST_MAIN(TestMainForm)

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void secondsLeft_data();
     void secondsLeft();
     void perMille();
+    void duration();
 };
 
 void TestToolProgress::parse_data()
@@ -84,6 +85,17 @@ void TestToolProgress::perMille()
     QCOMPARE(ProgressPerMille({0, 0, 1, 4}), 250);
     QCOMPARE(ProgressPerMille({0, 0, 0, 0}), 0);
     QCOMPARE(ProgressPerMille({9223372036854775806LL, 9223372036854775807LL, 0, 0}), 999);
+}
+
+void TestToolProgress::duration()
+{
+    QCOMPARE(DurationText(0), QStringLiteral("0:00"));
+    QCOMPARE(DurationText(59), QStringLiteral("0:59"));
+    QCOMPARE(DurationText(61), QStringLiteral("1:01"));
+    QCOMPARE(DurationText(3599), QStringLiteral("59:59"));
+    QCOMPARE(DurationText(3600), QStringLiteral("1:00:00"));
+    QCOMPARE(DurationText(100 * 3600 + 62), QStringLiteral("100:01:02"));
+    QCOMPARE(DurationText(-5), QStringLiteral("0:00"));
 }
 
 QTEST_APPLESS_MAIN(TestToolProgress)
