@@ -8,24 +8,15 @@
 #include <QMimeDatabase>
 #include <QStyle>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // The listing's own form of a time, in UTC as the tool gives it.
 QString TimeText(const QDateTime &time)
 {
     return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
-}
-
-int CompareNames(const QString &a, const QString &b)
-{
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded : QString::compare(a, b, Qt::CaseSensitive);
-}
-
-template <typename T>
-int Compare(const T &a, const T &b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 } // namespace
@@ -42,6 +33,8 @@ void TContentsModel::SetListing(TContentsListing listing)
 {
     beginResetModel();
     FListing = std::move(listing);
+    // The window frees the document itself, later; nobody here needs it.
+    FListing.Document.reset();
     FTree = BuildContentsTree(FListing.Entries);
     for (std::vector<QString> &texts : FConditionTexts) {
         texts.clear();
@@ -127,7 +120,7 @@ QString TContentsModel::ColumnText(int node, int column) const
     case colSize:
         return FormatSize(false, false, QChar(), n.Size);
     case colModified:
-        return n.Entry < 0 ? QString() : TimeText(FListing.Entries[size_t(n.Entry)].Time);
+        return n.Entry < 0 ? QString() : TimeText(FListing.Entries[size_t(n.Entry)].Time());
     case colComponents:
     case colTasks:
     case colLanguages:
@@ -227,7 +220,11 @@ void TContentsProxyModel::setSourceModel(QAbstractItemModel *model)
     FModel = qobject_cast<TContentsModel *>(model);
     Q_ASSERT(FModel);
     // Before the proxy hears of the reset, so the new tree is filtered.
-    connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] { FShown.clear(); });
+    connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        FShown.clear();
+        for (std::vector<int> &rank : FRanks)
+            rank.clear();
+    });
     connect(FModel, &QAbstractItemModel::modelReset, this, &TContentsProxyModel::Recompute);
     QSortFilterProxyModel::setSourceModel(model);
     Recompute();
@@ -307,6 +304,74 @@ bool TContentsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sou
     return size_t(sourceRow) < children.size() && FShown[size_t(children[size_t(sourceRow)])];
 }
 
+const std::vector<int> &TContentsProxyModel::RankOf(int column) const
+{
+    std::vector<int> &rank = FRanks[column];
+    const TContentsTree &tree = FModel->Tree();
+    if (!rank.empty() || tree.Nodes.size() <= 1)
+        return rank;
+    const std::vector<TContentsEntry> &entries = FModel->Entries();
+    std::vector<int> order(tree.Nodes.size() - 1);
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i + 1);
+    // Texts are compared case-folded first, then as they are.
+    auto foldedTexts = [&](auto textOf) {
+        std::vector<QString> folded(tree.Nodes.size());
+        for (size_t id = 1; id < tree.Nodes.size(); ++id)
+            folded[id] = textOf(int(id)).toCaseFolded();
+        return folded;
+    };
+    if (column == TContentsModel::colName) {
+        const std::vector<QString> folded = foldedTexts([&](int id) { return tree.Nodes[size_t(id)].Name; });
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            if (folded[size_t(a)] != folded[size_t(b)])
+                return folded[size_t(a)] < folded[size_t(b)];
+            const QString &na = tree.Nodes[size_t(a)].Name, &nb = tree.Nodes[size_t(b)].Name;
+            return na != nb ? na < nb : a < b;
+        });
+    } else {
+        const std::vector<int> &byName = RankOf(TContentsModel::colName);
+        auto thenByName = [&](auto key) {
+            std::sort(order.begin(), order.end(), [&](int a, int b) {
+                const auto ka = key(a), kb = key(b);
+                return ka != kb ? ka < kb : byName[size_t(a)] < byName[size_t(b)];
+            });
+        };
+        auto entryOf = [&](int id) { return tree.Nodes[size_t(id)].Entry; };
+        switch (column) {
+        case TContentsModel::colSize:
+            thenByName([&](int id) { return tree.Nodes[size_t(id)].Size; });
+            break;
+        case TContentsModel::colModified:
+            thenByName([&](int id) { return entryOf(id) < 0 ? TContentsEntry::NoTime : entries[size_t(entryOf(id))].TimeMs; });
+            break;
+        default: {
+            // Components, tasks, languages: few different texts, so those
+            // are put in order once and each node gets the number of its own.
+            QHash<QString, int> places;
+            for (size_t id = 1; id < tree.Nodes.size(); ++id)
+                places.insert(FModel->ColumnText(int(id), column), 0);
+            QStringList texts = places.keys();
+            std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) {
+                const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+                return folded != 0 ? folded < 0 : a < b;
+            });
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                places[texts.at(i)] = int(i);
+            std::vector<int> place(tree.Nodes.size(), 0);
+            for (size_t id = 1; id < tree.Nodes.size(); ++id)
+                place[id] = places.value(FModel->ColumnText(int(id), column));
+            thenByName([&](int id) { return place[size_t(id)]; });
+            break;
+        }
+        }
+    }
+    rank.resize(tree.Nodes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        rank[size_t(order[i])] = int(i);
+    return rank;
+}
+
 bool TContentsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     const TContentsTree &tree = FModel->Tree();
@@ -317,28 +382,8 @@ bool TContentsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &r
         // with the two swapped for a descending order.
         return sortOrder() == Qt::AscendingOrder ? folderA : folderB;
     }
-    const TContentsNode &na = tree.Nodes[size_t(a)], &nb = tree.Nodes[size_t(b)];
-    int result = 0;
-    switch (left.column()) {
-    case TContentsModel::colSize:
-        result = Compare(na.Size, nb.Size);
-        break;
-    case TContentsModel::colModified:
-        if (!folderA)
-            result = Compare(FModel->Entries()[size_t(na.Entry)].Time, FModel->Entries()[size_t(nb.Entry)].Time);
-        break;
-    case TContentsModel::colComponents:
-    case TContentsModel::colTasks:
-    case TContentsModel::colLanguages:
-        if (!folderA)
-            result = CompareNames(FModel->ColumnText(a, left.column()), FModel->ColumnText(b, left.column()));
-        break;
-    default:
-        break;
-    }
-    if (result == 0)
-        result = CompareNames(na.Name, nb.Name);
-    return result != 0 ? result < 0 : a < b;
+    const std::vector<int> &rank = RankOf(left.column());
+    return rank[size_t(a)] < rank[size_t(b)];
 }
 
 // ---- View ------------------------------------------------------------------------

@@ -81,8 +81,13 @@ protected:
 
 private:
     void Recompute();
+    // Each node's place in the order of a column (ties broken by name, then
+    // by listing order), worked out once per listing and column: sorting
+    // then compares two integers.
+    const std::vector<int> &RankOf(int column) const;
 
     TContentsModel *FModel = nullptr;
+    mutable std::vector<int> FRanks[TContentsModel::colCount];
     QString FFilterText;
     std::vector<char> FShown;
     int FShownFiles = 0;

@@ -65,16 +65,13 @@ void TContentsPreview::ShowText(const QString &text, const QString &encodingName
     edText->setFocus();
 }
 
-void TContentsPreview::ShowImage(const QImage &image)
+void TContentsPreview::ShowImage(const QImage &image, const QString &format)
 {
     laImage->setPixmap(QPixmap::fromImage(image));
     laImage->adjustSize();
     saImage->show();
     edText->hide();
-    laInfo->setText(QString(_("%1 × %2 pixels, %3 bits per pixel"))
-                        .arg(image.width())
-                        .arg(image.height())
-                        .arg(image.depth()));
+    laInfo->setText(QString(_("%1 × %2 pixels, %3")).arg(image.width()).arg(image.height()).arg(format.toUpper()));
     // Small pictures (the wizard images) get a window that fits them.
     const QSize wanted = image.size() + QSize(60, 90);
     if (wanted.width() < width() && wanted.height() < height())

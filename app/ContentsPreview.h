@@ -20,7 +20,8 @@ public:
     ~TContentsPreview() override;
 
     void ShowText(const QString &text, const QString &encodingName);
-    void ShowImage(const QImage &image);
+    // `format` as the image reader names it ("bmp", "png").
+    void ShowImage(const QImage &image, const QString &format);
     // Removed with the viewer.
     void SetFolder(const QString &folder) { FFolder = folder; }
 

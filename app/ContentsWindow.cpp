@@ -178,7 +178,7 @@ void TContentsWindow::CreateComponents()
     bbExtractAll = makeButton(pnTools, "bbExtractAll", QStringLiteral("start"), _("Extract all..."));
     cxStrip = Named(new QCheckBox(_("Without paths"), pnTools), "cxStrip");
     cxOverwrite = Named(new QCheckBox(_("Overwrite files"), pnTools), "cxOverwrite");
-    bbReload = makeButton(pnTools, "bbReload", QStringLiteral("file-list"), QString());
+    bbReload = makeButton(pnTools, "bbReload", QStringLiteral("file-list"), _("Reload"));
     bbReload->setToolTip(_("Read the installer again (F5)"));
     auto *laFilter = Named(new QLabel(_("&Filter:"), pnTools), "laFilter");
     edFilter = Named(new QLineEdit(pnTools), "edFilter");
@@ -340,7 +340,10 @@ void TContentsWindow::StartListing(bool checkOnly)
 void TContentsWindow::ListingDone(bool checkOnly)
 {
     auto *job = static_cast<TListJob *>(FJob.get());
-    TContentsListing listing = job->Listing();
+    TContentsListing listing = job->TakeListing();
+    // Freed once the tree is painted, not before.
+    std::shared_ptr<const QJsonDocument> document = std::move(listing.Document);
+    QTimer::singleShot(0, this, [document] {});
     const bool stopped = job->WasStopped();
     if (!checkOnly)
         FInformation = job->Information();
@@ -660,7 +663,7 @@ void TContentsWindow::PreviewDone(const TExtractResult &result, const QString &f
             ShowResult(false, QString(_("%1 is no image Crateview can show: %2")).arg(name, reader.errorString()));
             return;
         }
-        preview->ShowImage(image);
+        preview->ShowImage(image, QString::fromLatin1(reader.format()));
     } else {
         QFile input(file);
         if (!input.open(QIODevice::ReadOnly)) {
@@ -900,7 +903,7 @@ void TContentsWindow::UpdateEntryDetails()
         if (!e.PathBytes.isEmpty())
             table.Row(_("Stored name"), QString::fromLatin1(e.PathBytes.toHex(' ')), true);
         table.Row(_("Size"), Bytes(e.Size));
-        table.Row(_("Modified"), e.Time.isValid() ? e.Time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"))
+        table.Row(_("Modified"), e.HasTime() ? e.Time().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"))
                                                   : _("unknown"));
         if (!e.Embedded.isEmpty()) {
             table.Row(_("Made from the headers"), EmbeddedKindText(e.Embedded));

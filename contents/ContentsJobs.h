@@ -91,6 +91,8 @@ public:
     bool Start();
 
     const TContentsListing &Listing() const { return FListing; }
+    // Hands the listing over (its entries are many).
+    TContentsListing TakeListing() { return std::move(FListing); }
     const TSetupInformation &Information() const { return FInformation; }
     QString StartError() const { return FStartError; }
 

@@ -5,10 +5,13 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
+#include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -41,7 +44,7 @@ struct TContentsEntry {
     QString Path;          // as the listing shows it: "{app}\\docs\\a.txt"
     QByteArray PathBytes;  // the stored name's bytes when they are not UTF-8
     qint64 Size = 0;
-    QDateTime Time;        // UTC; invalid when the installer has none
+    qint64 TimeMs = NoTime; // milliseconds since 1970 UTC (cheap to sort by)
     QStringList Components;
     QStringList Tasks;
     QStringList Languages;
@@ -56,7 +59,10 @@ struct TContentsEntry {
     QString Embedded;      // kind of a file made from the headers; empty for the installer's files
     QStringList Flags;
 
-    bool HasData() const { return !External; }
+    static constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+    bool HasTime() const { return TimeMs != NoTime; }
+    // Invalid when the installer has none.
+    QDateTime Time() const { return HasTime() ? QDateTime::fromMSecsSinceEpoch(TimeMs, Qt::UTC) : QDateTime(); }
 };
 
 struct TContentsListing {
@@ -66,6 +72,10 @@ struct TContentsListing {
     bool HasSetup = false;
     TSetupSummary Setup;
     std::vector<TContentsEntry> Entries;
+    // The parsed document the entries were read from. Freeing it takes a
+    // good part of the reading time for a big listing, so whoever holds the
+    // listing chooses when (the window: after the tree is painted).
+    std::shared_ptr<const QJsonDocument> Document;
 };
 
 TContentsListing ReadContentsListing(const QByteArray &json);

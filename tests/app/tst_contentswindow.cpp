@@ -309,9 +309,9 @@ void TestContentsWindow::previews_data()
     QTest::newRow("code summary") << QStringLiteral("features") << QStringLiteral("6.6.1")
                                   << QStringLiteral("embedded\\CompiledCode.txt") << QStringLiteral("UTF-8,");
     QTest::newRow("wizard image, bmp") << QStringLiteral("features") << QStringLiteral("5.5.6")
-                                       << QStringLiteral("embedded\\WizardImage0.bmp") << QStringLiteral("164 × 314 pixels");
+                                       << QStringLiteral("embedded\\WizardImage0.bmp") << QStringLiteral("164 × 314 pixels, BMP");
     QTest::newRow("wizard image, png") << QStringLiteral("features") << QStringLiteral("6.6.1")
-                                       << QStringLiteral("embedded\\WizardImage0.png") << QStringLiteral("240 × 459 pixels");
+                                       << QStringLiteral("embedded\\WizardImage0.png") << QStringLiteral("240 × 459 pixels, PNG");
     QTest::newRow("a file with a non-ASCII name") << QStringLiteral("multilang") << QStringLiteral("6.6.1")
                                                   << QStringLiteral("{app}\\français.txt") << QStringLiteral("UTF-8");
 }

@@ -17,8 +17,8 @@ QString Describe(const TContentsEntry &e)
     QStringList parts{QStringLiteral("path=") + e.Path, QStringLiteral("size=%1").arg(e.Size)};
     if (!e.PathBytes.isEmpty())
         parts << QStringLiteral("bytes=") + QString::fromLatin1(e.PathBytes.toHex());
-    if (e.Time.isValid())
-        parts << QStringLiteral("time=") + e.Time.toString(Qt::ISODate);
+    if (e.HasTime())
+        parts << QStringLiteral("time=") + e.Time().toString(Qt::ISODate);
     if (!e.Components.isEmpty())
         parts << QStringLiteral("components=") + e.Components.join(u'|');
     if (!e.Tasks.isEmpty())
@@ -92,6 +92,12 @@ void TestContentsListing::entries_data()
     QTest::newRow("time with offset, kept as UTC")
         << QByteArray(R"({"path":"a","size":0,"time":"2026-12-16T03:37:04+01:00"})")
         << QStringLiteral("path=a size=0 time=2026-12-16T02:37:04Z");
+    QTest::newRow("time, leap day") << QByteArray(R"({"path":"a","size":0,"time":"2024-02-29T23:59:58Z"})")
+                                    << QStringLiteral("path=a size=0 time=2024-02-29T23:59:58Z");
+    QTest::newRow("time before 1970") << QByteArray(R"({"path":"a","size":0,"time":"1601-01-01T00:00:00Z"})")
+                                      << QStringLiteral("path=a size=0 time=1601-01-01T00:00:00Z");
+    QTest::newRow("time with milliseconds") << QByteArray(R"({"path":"a","size":0,"time":"2026-12-16T02:37:04.500Z"})")
+                                            << QStringLiteral("path=a size=0 time=2026-12-16T02:37:04Z");
     QTest::newRow("script") << QByteArray(R"({"path":"install_script.iss","size":5765,"embedded":"script",)"
                                           R"("components":[],"tasks":[],"languages":[],"installedByDefault":false})")
                             << QStringLiteral("path=install_script.iss size=5765 default=0 embedded=script");
@@ -139,6 +145,12 @@ void TestContentsListing::refused_data()
                                              << QStringLiteral("\"entries[0].languages\" is not an array of strings");
     QTest::newRow("time no ISO") << WithEntries(R"({"path":"a","size":1,"time":"16.12.2026"})")
                                  << QStringLiteral("\"entries[0].time\" is not an ISO 8601 time");
+    QTest::newRow("time, no such day") << WithEntries(R"({"path":"a","size":1,"time":"2026-02-30T00:00:00Z"})")
+                                       << QStringLiteral("\"entries[0].time\" is not an ISO 8601 time");
+    QTest::newRow("time, hour 24") << WithEntries(R"({"path":"a","size":1,"time":"2026-02-03T24:00:01Z"})")
+                                   << QStringLiteral("\"entries[0].time\" is not an ISO 8601 time");
+    QTest::newRow("checksum value no string") << WithEntries(R"({"path":"a","size":1,"checksum":{"algorithm":"md5","value":5}})")
+                                              << QStringLiteral("\"entries[0].checksum.value\" is not a string");
     QTest::newRow("pathBytes no hex") << WithEntries(R"({"path":"a","size":1,"pathBytes":"zz"})")
                                       << QStringLiteral("\"entries[0].pathBytes\" is not hexadecimal bytes");
     QTest::newRow("duplicate of a later entry")
@@ -249,7 +261,10 @@ void TestContentsListing::fixtureListings()
     QFETCH(QString, version);
     const TContentsListing listing = ReadContentsListing(FixtureListing(script, version));
     QCOMPARE(listing.Problem, QString());
-    const QJsonArray files = FixtureManifest(script).value(QStringLiteral("files")).toArray();
+    const QJsonObject manifest = FixtureManifest(script);
+    const QJsonArray files = manifest.value(QStringLiteral("files")).toArray();
+    const QJsonObject times = manifest.value(QStringLiteral("installers")).toObject().value(version).toObject()
+                                  .value(QStringLiteral("file_times")).toObject();
     qsizetype made = 0;
     while (size_t(made) < listing.Entries.size() && !listing.Entries[size_t(made)].Embedded.isEmpty())
         ++made;
@@ -266,8 +281,9 @@ void TestContentsListing::fixtureListings()
         QCOMPARE(entry.Components, file.value(QStringLiteral("components")).toVariant().toStringList());
         QCOMPARE(entry.Languages, file.value(QStringLiteral("languages")).toVariant().toStringList());
         QCOMPARE(entry.Check, file.value(QStringLiteral("check")).toString());
-        QVERIFY(entry.Time.isValid());
-        QCOMPARE(entry.Time.timeSpec(), Qt::UTC);
+        const QString stored = times.value(entry.Path).toString();
+        // The stored stamp, given as UTC (as innoextract sets it).
+        QCOMPARE(entry.Time().toString(Qt::ISODate), QString(stored).replace(QStringLiteral("local"), QStringLiteral("Z")));
     }
 }
 
