@@ -657,13 +657,14 @@ void TContentsWindow::PreviewDone(const TExtractResult &result, const QString &f
     preview->SetFolder(folder);
     if (PreviewKindOf(entry->Path) == TPreviewKind::Image) {
         QImageReader reader(file);
+        const QString format = QString::fromLatin1(reader.format());
         const QImage image = reader.read();
         if (image.isNull()) {
             delete preview;
             ShowResult(false, QString(_("%1 is no image Crateview can show: %2")).arg(name, reader.errorString()));
             return;
         }
-        preview->ShowImage(image, QString::fromLatin1(reader.format()));
+        preview->ShowImage(image, format);
     } else {
         QFile input(file);
         if (!input.open(QIODevice::ReadOnly)) {
