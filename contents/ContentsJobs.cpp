@@ -175,14 +175,15 @@ bool TListJob::Start()
     return StartTool(ListingArguments(FTool, FSetupFile, FPassword.has_value()), FPassword);
 }
 
-QString TListJob::ProblemOfRun(const QString &what) const
+QString TListJob::ProblemOfRun(bool listing) const
 {
     // Not JSON at all: most likely a tool before innounp 2.3.
     QString first = QString::fromUtf8(FOutput.left(4096)).section(u'\n', 0, 0).trimmed();
     first = StripMarkers(first);
-    QString text = QString(_("The unpack tool gave no %1 Crateview can read (exit code %2); "
-                             "the Contents window needs innounp 2.3 or later."))
-                       .arg(what)
+    QString text = QString(listing ? _("The unpack tool gave no listing Crateview can read (exit code %1); "
+                                       "the Contents window needs innounp 2.3 or later.")
+                                   : _("The unpack tool gave no setup information Crateview can read (exit code %1); "
+                                       "the Contents window needs innounp 2.3 or later."))
                        .arg(FExitCode);
     if (!first.isEmpty())
         text += QStringLiteral("\n") + first;
@@ -200,7 +201,7 @@ void TListJob::ToolFinished()
     if (FStep == 0) {
         FListing = ReadContentsListing(FOutput);
         if (!FListing.Problem.isEmpty() && !FOutput.trimmed().startsWith('{'))
-            FListing.Problem = ProblemOfRun(_("listing"));
+            FListing.Problem = ProblemOfRun(true);
         else if (FCrashed && FListing.Problem.isEmpty() && !FListing.Error)
             FListing.Problem = _("The unpack tool crashed.");
         Q_EMIT ListingReady();
@@ -218,7 +219,7 @@ void TListJob::ToolFinished()
     }
     FInformation = ReadSetupInformation(FOutput);
     if (!FInformation.Problem.isEmpty() && !FOutput.trimmed().startsWith('{'))
-        FInformation.Problem = ProblemOfRun(_("information"));
+        FInformation.Problem = ProblemOfRun(false);
     Q_EMIT Finished();
 }
 

@@ -104,7 +104,7 @@ protected:
     void ToolFinished() override;
 
 private:
-    QString ProblemOfRun(const QString &what) const;
+    QString ProblemOfRun(bool listing) const;
 
     QString FTool;
     QString FSetupFile;
