@@ -80,6 +80,21 @@ bool IsNewUnpackerVersion(int major, int minor)
     return major > 1 || (major == 1 && minor >= 70);
 }
 
+QString FurtherOptionsHelpText()
+{
+    struct Line {
+        const char *term;
+        const char *description;
+    };
+    static const Line lines[] = {
+        {"/contents", N_("show the setup file's contents in a window of their own")},
+    };
+    QString text = _("Further options:");
+    for (const Line &line : lines)
+        text += QStringLiteral("\r\n\t") + QString::fromUtf8(line.term) + QStringLiteral("\t: ") + _(line.description);
+    return text;
+}
+
 QString CommandLineHelpText()
 {
     struct Line {
@@ -95,7 +110,6 @@ QString CommandLineHelpText()
         {"/s", N_("extract files without paths")},
         {"/a", N_("process all copies of duplicate files")},
         {"/o", N_("overwrite files")},
-        {"/contents", N_("show the setup file's contents in a window of their own")},
     };
     QString text = _("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]");
     for (const Line &line : lines)

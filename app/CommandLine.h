@@ -45,3 +45,5 @@ QString SettingsFileName(bool portable, const QString &appPath, bool programOnUs
 bool IsNewUnpackerVersion(int major, int minor);
 
 QString CommandLineHelpText();
+// The options the About box leaves out, for the terminal's help.
+QString FurtherOptionsHelpText();

@@ -37,7 +37,7 @@ int PrintHelp(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     InitProgramValues();
     InitTranslation({QStringLiteral("toolkit10"), QStringLiteral("units")});
-    QString text = CommandLineHelpText();
+    QString text = CommandLineHelpText() + QStringLiteral("\r\n\r\n") + FurtherOptionsHelpText();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QByteArray bytes = text.toLocal8Bit() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);

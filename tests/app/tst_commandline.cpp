@@ -182,12 +182,13 @@ void TestCommandLine::newUnpacker()
 void TestCommandLine::helpText()
 {
     const QStringList lines = CommandLineHelpText().split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 10);
+    QCOMPARE(lines.size(), 9);
     QCOMPARE(lines.first(),
              QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
     QCOMPARE(lines.at(1), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
     QCOMPARE(lines.at(8), QStringLiteral("\t/o\t: overwrite files"));
-    QCOMPARE(lines.at(9), QStringLiteral("\t/contents\t: show the setup file's contents in a window of their own"));
+    QVERIFY(FurtherOptionsHelpText().split(QStringLiteral("\r\n"))
+                .contains(QStringLiteral("\t/contents\t: show the setup file's contents in a window of their own")));
     QVERIFY(!CommandLineHelpText().endsWith(u'\n'));
 }
 

@@ -738,7 +738,7 @@ void TestMainForm::captionAndAboutBox()
     });
     Click(m_form->bbInfo);
     const QStringList lines = shown.split(u'\n');
-    QVERIFY2(lines.size() == 15, qPrintable(shown));
+    QVERIFY2(lines.size() == 14, qPrintable(shown));
     QCOMPARE(lines.at(0), m_form->ProgVersName + QStringLiteral(" - ") + m_form->ProgVersDate);
     QVERIFY(!m_form->ProgVersDate.isEmpty());
     QCOMPARE(lines.at(1), QStringLiteral("Inspect and unpack InnoSetup files"));
@@ -749,7 +749,6 @@ void TestMainForm::captionAndAboutBox()
              QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
     QCOMPARE(lines.at(6), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
     QCOMPARE(lines.at(13), QStringLiteral("\t/o\t: overwrite files"));
-    QCOMPARE(lines.at(14), QStringLiteral("\t/contents\t: show the setup file's contents in a window of their own"));
 }
 
 void TestMainForm::filterEditedAsList()
@@ -1341,7 +1340,7 @@ void TestMainForm::helpOnTheTerminal()
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QString expected = CommandLineHelpText();
+    QString expected = CommandLineHelpText() + QStringLiteral("\r\n\r\n") + FurtherOptionsHelpText();
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), expected + u'\n');
     QVERIFY(expected.startsWith(QLatin1String("Command line options: ")));
