@@ -674,7 +674,7 @@ void TContentsWindow::PreviewDone(const TExtractResult &result, const QString &f
         }
         const QByteArray bytes = input.readAll();
         const TTextEncoding encoding = DecideTextEncoding(bytes, Model->Listing().Setup.Unicode);
-        preview->ShowText(DecodeText(bytes, encoding), EncodingName(encoding));
+        preview->ShowText(DecodeText(bytes, encoding), TextEncodingName(encoding));
     }
     preview->show();
     preview->raise();

@@ -251,10 +251,11 @@ bool TExtractJob::Start()
 
 void TExtractJob::OutputLine(const QByteArray &line)
 {
-    if (const std::optional<TToolProgress> progress = ParseProgressLine(line)) {
-        FResult.Last = *progress;
+    TToolProgress progress;
+    if (ParseProgressLine(line, progress)) {
+        FResult.Last = progress;
         FResult.HadProgress = true;
-        Q_EMIT Progress(*progress, FClock.elapsed());
+        Q_EMIT Progress(progress, FClock.elapsed());
         return;
     }
     const QString text = QString::fromUtf8(line);

@@ -78,7 +78,7 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding encoding)
     return {};
 }
 
-QString EncodingName(TTextEncoding encoding)
+QString TextEncodingName(TTextEncoding encoding)
 {
     switch (encoding) {
     case TTextEncoding::Utf8Bom:

@@ -19,4 +19,4 @@ enum class TTextEncoding { Utf8Bom, Utf16LE, Utf16BE, Windows1252, Utf8 };
 TTextEncoding DecideTextEncoding(QByteArrayView bytes, bool unicodeInstaller);
 QString DecodeText(QByteArrayView bytes, TTextEncoding encoding);
 // Its usual name, as shown under the text.
-QString EncodingName(TTextEncoding encoding);
+QString TextEncodingName(TTextEncoding encoding);

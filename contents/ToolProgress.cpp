@@ -2,19 +2,17 @@
 
 #include <limits>
 
-std::optional<TToolProgress> ParseProgressLine(QByteArrayView line)
+bool ParseProgressLine(QByteArrayView line, TToolProgress &progress)
 {
-    if (line.endsWith('\r'))
-        line.chop(1);
     if (!line.startsWith("<p>"))
-        return std::nullopt;
+        return false;
     line = line.sliced(3);
     qint64 numbers[4] = {};
     qsizetype pos = 0;
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
             if (pos >= line.size() || line.at(pos) != ' ')
-                return std::nullopt;
+                return false;
             ++pos;
         }
         const qsizetype start = pos;
@@ -22,17 +20,18 @@ std::optional<TToolProgress> ParseProgressLine(QByteArrayView line)
         while (pos < line.size() && line.at(pos) >= '0' && line.at(pos) <= '9') {
             const int digit = line.at(pos) - '0';
             if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-                return std::nullopt;
+                return false;
             value = value * 10 + digit;
             ++pos;
         }
         if (pos == start)
-            return std::nullopt;
+            return false;
         numbers[i] = value;
     }
     if (pos != line.size())
-        return std::nullopt;
-    return TToolProgress{numbers[0], numbers[1], numbers[2], numbers[3]};
+        return false;
+    progress = TToolProgress{numbers[0], numbers[1], numbers[2], numbers[3]};
+    return true;
 }
 
 qint64 SecondsLeft(const TToolProgress &progress, qint64 elapsedMs)

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <optional>
 
 struct TToolProgress {
     qint64 DoneBytes = 0;
@@ -15,9 +14,9 @@ struct TToolProgress {
     qint64 TotalFiles = 0;
 };
 
-// A line of exactly that form (without its line end; a CR before it is
-// allowed); anything else is no progress line.
-std::optional<TToolProgress> ParseProgressLine(QByteArrayView line);
+// True for a line of exactly that form (its line end removed); `progress`
+// is left alone otherwise.
+bool ParseProgressLine(QByteArrayView line, TToolProgress &progress);
 
 // Seconds left at the rate so far; -1 while that cannot be told (too early,
 // nothing done yet, or no total).

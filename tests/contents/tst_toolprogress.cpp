@@ -22,9 +22,10 @@ void TestToolProgress::parse_data()
     QTest::addColumn<QList<qint64>>("numbers");
     QTest::newRow("plain") << QByteArray("<p>1048576 83886080 3 7") << true << QList<qint64>{1048576, 83886080, 3, 7};
     QTest::newRow("zeros") << QByteArray("<p>0 0 0 0") << true << QList<qint64>{0, 0, 0, 0};
-    QTest::newRow("CR LF end") << QByteArray("<p>1 2 3 4\r") << true << QList<qint64>{1, 2, 3, 4};
-    QTest::newRow("64-bit") << QByteArray("<p>9223372036854775807 9223372036854775807 1 1") << true
-                            << QList<qint64>{9223372036854775807LL, 9223372036854775807LL, 1, 1};
+    // Far beyond what a double holds exactly (2^53), still exact.
+    QTest::newRow("64-bit") << QByteArray("<p>900719925474099313 900719925474099313 1 1") << true
+                            << QList<qint64>{900719925474099313LL, 900719925474099313LL, 1, 1};
+    QTest::newRow("line end left") << QByteArray("<p>1 2 3 4\r") << false << QList<qint64>{};
     QTest::newRow("beyond 64-bit") << QByteArray("<p>9223372036854775808 1 1 1") << false << QList<qint64>{};
     QTest::newRow("three numbers") << QByteArray("<p>1 2 3") << false << QList<qint64>{};
     QTest::newRow("five numbers") << QByteArray("<p>1 2 3 4 5") << false << QList<qint64>{};
@@ -43,11 +44,13 @@ void TestToolProgress::parse()
     QFETCH(QByteArray, line);
     QFETCH(bool, valid);
     QFETCH(QList<qint64>, numbers);
-    const std::optional<TToolProgress> progress = ParseProgressLine(line);
-    QCOMPARE(progress.has_value(), valid);
+    TToolProgress progress{-1, -1, -1, -1};
+    QCOMPARE(ParseProgressLine(line, progress), valid);
     if (valid)
-        QCOMPARE((QList<qint64>{progress->DoneBytes, progress->TotalBytes, progress->DoneFiles, progress->TotalFiles}),
+        QCOMPARE((QList<qint64>{progress.DoneBytes, progress.TotalBytes, progress.DoneFiles, progress.TotalFiles}),
                  numbers);
+    else
+        QCOMPARE(progress.DoneBytes, -1);
 }
 
 void TestToolProgress::secondsLeft_data()
