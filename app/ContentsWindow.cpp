@@ -761,7 +761,8 @@ void TContentsWindow::SetRunning(TRun kind, const QString &what)
     pbProgress->setRange(0, listing ? 0 : 1000);
     pbProgress->setValue(0);
     laProgress->setText(what);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    // This window only: the main window stays as it is.
+    setCursor(Qt::BusyCursor);
     UpdateActions();
 }
 
@@ -774,7 +775,7 @@ void TContentsWindow::RunEnded()
     }
     FRun = TRun::None;
     pnProgress->hide();
-    QApplication::restoreOverrideCursor();
+    unsetCursor();
     UpdateActions();
     Q_EMIT RunFinished();
 }
