@@ -50,6 +50,8 @@ void applyPass(Pass pass, const QStringList &args, CommandLineState &state, bool
             state.dir = text;
         else if (TakeOptionValue(text, QStringLiteral("f")))
             state.filter = text;
+        else if (MatchesOption(text, QStringLiteral("contents")))
+            state.contents = true;
         state.encrypted = !state.password.isEmpty();
     }
 }
@@ -94,6 +96,7 @@ QString FurtherOptionsHelpText()
         {"/lang:<code>", N_("language of the program, such as de or en")},
         {"/ini:<file>", N_("language file to read and write")},
         {"/portable", N_("keep the language file beside the program")},
+        {"/contents", N_("show the setup file's contents in a window of their own")},
     };
     QString text = _("Further options:");
     for (const Line &line : lines)

@@ -22,6 +22,7 @@ struct CommandLineState {
     std::optional<QString> setupFile;      // first pass: for the history; second: the box text
     std::optional<QString> dir;
     std::optional<QString> filter;
+    bool contents = false;                 // open the Contents window for the setup file
 };
 
 using FileExists = std::function<bool(const QString &)>;

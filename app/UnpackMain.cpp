@@ -1,12 +1,14 @@
 #include "app/UnpackMain.h"
 
 #include "app/CommandLine.h"
+#include "app/ContentsWindow.h"
 #include "app/Platform.h"
 #include "dialogs/InputString.h"
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/SelectFromListDlg.h"
 #include "dialogs/ShellDirDlg.h"
 #include "driver/OutputText.h"
+#include "driver/SystemError.h"
 #include "driver/UnpackRunner.h"
 #include "settings/IniFileUtils.h"
 #include "settings/ListUtils.h"
@@ -403,6 +405,9 @@ void TMainForm::CreateComponents()
     bbSetupInfo = MakeButton(pnTop, "bbSetupInfo", QStringLiteral("setup-info"), QString(),
                              _("Show general information"));
     Place(bbSetupInfo, 300, 60, 36, 36, TAnchors::Right);
+    bbContents = MakeButton(pnTop, "bbContents", QStringLiteral("contents"), _("Contents"),
+                            _("Show the setup's contents as a tree: preview, select and extract"));
+    Place(bbContents, 190, 100, 106, 36, TAnchors::Right);
 
     // Extraction panel
     Label1 = Named(new QLabel(_("Extract to directory:"), pnExtract), "Label1");
@@ -480,6 +485,8 @@ void TMainForm::CreateComponents()
                                  paShowText};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
+    setTabOrder(bbList, bbContents);
+    setTabOrder(bbContents, bbLang);
 
     for (QWidget *panel : {pnTop, pnExtract})
         panel->installEventFilter(this);
@@ -520,6 +527,7 @@ void TMainForm::CreateComponents()
     connect(cbDir, &THistoryComboBox::CloseUp, this, &TMainForm::cbDirCloseUp);
     connect(cbFilter, &THistoryComboBox::CloseUp, this, &TMainForm::cbFilterCloseUp);
     connect(paShowText, &TOutputPane::CopyRequested, this, &TMainForm::bbCopyResultClick);
+    connect(bbContents, &QPushButton::clicked, this, &TMainForm::bbContentsClick);
 }
 
 CommandLineState TMainForm::ControlState() const
@@ -610,6 +618,7 @@ void TMainForm::FormCreate(const QStringList &args)
         cbDir->setEditText(*second.dir);
     if (second.filter)
         cbFilter->setEditText(*second.filter);
+    FOpenContents = second.contents;
 
     ConsoleText.clear();
 }
@@ -680,6 +689,8 @@ void TMainForm::FormShow()
         bbSetupInfoClick();
     else
         bbFileClick();
+    if (FOpenContents)
+        bbContentsClick();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -1035,6 +1046,26 @@ void TMainForm::cxEncryptedClick()
 {
     edPassword->setVisible(cxEncrypted->isChecked());
     laPassword->setVisible(cxEncrypted->isChecked());
+}
+
+void TMainForm::bbContentsClick()
+{
+    const QString setupFile = cbFile->ExactText();
+    if (!IsExistingFile(setupFile)) {
+        ErrorDialog(CenterPos, setupFile + QStringLiteral(": ") + SystemErrorText(FileNotFoundCode()));
+        return;
+    }
+    // One window per setup file; another click brings it up again.
+    for (TContentsWindow *open : findChildren<TContentsWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (open->SetupFile == setupFile && open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
+    auto *window = new TContentsWindow(setupFile, UnpProg, FDirDialog, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
 }
 
 int TMainForm::WaitStepMs = 10000;

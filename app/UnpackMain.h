@@ -126,6 +126,8 @@ public:
     QWidget *pnRun;
     QProgressBar *pbProgress;
     QPushButton *bbStop;
+    // Opens the Contents window for the setup file.
+    QPushButton *bbContents;
     // Owns the pane's metrics (LineHeight, VisibleLines, TextWdt) and painting.
     TOutputPane *paShowText;
     QWidget *pbShowText;
@@ -159,6 +161,7 @@ public:
     void bbExtractClick();
     void bbScriptClick();
     void cxEncryptedClick();
+    void bbContentsClick();
 
     void bbStopClick();
     bool IsRunning() const { return FRunning; }
@@ -220,4 +223,5 @@ private:
     bool FCloseRequested = false; // a close came during a run: close after it
     QPointer<QDialog> FQuestion;  // the open "continue anyway?" question
     bool FCloseWritten = false;
+    bool FOpenContents = false; // /contents on the command line
 };

@@ -7,27 +7,6 @@
 
 namespace {
 
-bool TakeNumber(QByteArrayView &rest, qint64 &value, bool last)
-{
-    qsizetype n = 0;
-    value = 0;
-    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') {
-        if (n >= 18)
-            return false;
-        value = value * 10 + (rest[n] - '0');
-        ++n;
-    }
-    if (n == 0)
-        return false;
-    rest = rest.sliced(n);
-    if (last)
-        return rest.isEmpty();
-    if (rest.isEmpty() || rest[0] != ' ')
-        return false;
-    rest = rest.sliced(1);
-    return true;
-}
-
 QString ErrorLine(const QString &text)
 {
     return QStringLiteral("<1>*** ") + text;
@@ -36,19 +15,6 @@ QString ErrorLine(const QString &text)
 const QString SummaryCaption = QStringLiteral("Summary:");
 
 } // namespace
-
-bool ParseProgressLine(QByteArrayView line, TToolProgress &progress)
-{
-    if (!line.startsWith("<p>"))
-        return false;
-    QByteArrayView rest = line.sliced(3);
-    TToolProgress p;
-    if (!TakeNumber(rest, p.DoneBytes, false) || !TakeNumber(rest, p.TotalBytes, false)
-        || !TakeNumber(rest, p.DoneFiles, false) || !TakeNumber(rest, p.TotalFiles, true))
-        return false;
-    progress = p;
-    return true;
-}
 
 QString ExitCodeText(int exitCode, bool ourTool)
 {

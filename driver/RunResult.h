@@ -1,24 +1,13 @@
 // How a run of the unpack tool ended, and the lines the window adds after
 // the tool's output so that the pane tells the result honestly: the
 // summary's colour, the exit code in plain words, a filter that matched
-// nothing, a run stopped by the user. Also the tool's progress lines.
+// nothing, a run stopped by the user.
 #pragma once
 
 #include "driver/CommandLines.h"
+#include "driver/ToolProgress.h"
 
-#include <QByteArrayView>
 #include <QStringList>
-
-// "<p>done_bytes total_bytes done_files total_files", as innounp 2.3 prints
-// it with "--progress".
-struct TToolProgress {
-    qint64 DoneBytes = 0;
-    qint64 TotalBytes = 0;
-    qint64 DoneFiles = 0;
-    qint64 TotalFiles = 0;
-};
-// True for a line of exactly that form (its line end removed).
-bool ParseProgressLine(QByteArrayView line, TToolProgress &progress);
 
 struct TRunResult {
     bool Started = false;       // the tool ran (and has ended)

@@ -11,7 +11,7 @@ common=(--language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-f
         --package-name=Crateview --msgid-bugs-address=crateview@users.noreply.codeberg.org)
 
 sources() {
-  find app driver settings i18n versioninfo util innounp "$@" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | LC_ALL=C sort
+  find app driver contents settings i18n versioninfo util innounp "$@" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | LC_ALL=C sort
 }
 
 extract() {

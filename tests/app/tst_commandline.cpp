@@ -23,6 +23,7 @@ QString describe(const CommandLineState &s)
     if (s.setupFile) parts << "file=" + *s.setupFile;
     if (s.dir) parts << "dir=" + *s.dir;
     if (s.filter) parts << "filter=" + *s.filter;
+    if (s.contents) parts << "contents";
     return parts.join(u' ');
 }
 
@@ -78,6 +79,11 @@ void TestCommandLine::passes_data()
                                         << "file=/no/such.exe";
     QTest::newRow("posix dir option") << QStringList{"/d:/tmp/out"} << true << "dir=/tmp/out"
                                       << "dir=/tmp/out";
+    QTest::newRow("contents and a setup file") << QStringList{"/contents", "/home/me/setup.exe"} << true
+                                               << "file=/home/me/setup.exe contents"
+                                               << "file=/home/me/setup.exe contents";
+    QTest::newRow("contents abbreviated, any case") << QStringList{"-CONT"} << false << "contents" << "contents";
+    QTest::newRow("contents with more matches nothing") << QStringList{"/contentsx"} << false << "" << "";
 }
 
 void TestCommandLine::passes()
@@ -181,6 +187,8 @@ void TestCommandLine::helpText()
              QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
     QCOMPARE(lines.at(1), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
     QCOMPARE(lines.at(8), QStringLiteral("\t/o\t: overwrite files"));
+    QVERIFY(FurtherOptionsHelpText().split(QStringLiteral("\r\n"))
+                .contains(QStringLiteral("\t/contents\t: show the setup file's contents in a window of their own")));
     QVERIFY(!CommandLineHelpText().endsWith(u'\n'));
 }
 

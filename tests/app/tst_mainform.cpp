@@ -5,6 +5,7 @@
 #include "app/OutputPane.h"
 #include "driver/OutputText.h"
 #include "app/UnpackMain.h"
+#include "app/ContentsWindow.h"
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/SelectFromListDlg.h"
 #include "util/InitProg.h"
@@ -209,6 +210,7 @@ private Q_SLOTS:
     void darkTheme();
     void helpOnTheTerminal_data();
     void helpOnTheTerminal();
+    void contentsWindowFromCommandLineAndButton();
 
 private:
     enum class Expect { FileDialog, SetupInfo };
@@ -1837,9 +1839,32 @@ void TestMainForm::helpOnTheTerminal()
     QVERIFY(expected.contains(QLatin1String("/lang:<code>")));
     QVERIFY(expected.contains(QLatin1String("/w:<password>")));
     QVERIFY(expected.contains(QLatin1String("/ini:<file>")));
+    QVERIFY(expected.contains(QLatin1String("/contents")));
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), expected + u'\n');
     QVERIFY(expected.startsWith(QLatin1String("Command line options: ")));
+}
+
+void TestMainForm::contentsWindowFromCommandLineAndButton()
+{
+    // /contents opens the window for the setup file once the window is up;
+    // the button brings the same window up again instead of a second one.
+    QVERIFY(Start({QStringLiteral("/contents"), m_setup}, Expect::SetupInfo));
+    auto windows = [this] { return m_form->findChildren<TContentsWindow *>(); };
+    QTRY_COMPARE(windows().size(), 1);
+    TContentsWindow *window = windows().first();
+    QCOMPARE(window->SetupFile, m_setup);
+    QCOMPARE(window->windowTitle(), QStringLiteral("My Setup.exe – Contents"));
+    QCOMPARE(window->UnpProg, m_form->UnpProg);
+    QTRY_VERIFY(window->isVisible());
+    Click(m_form->bbContents);
+    QCOMPARE(windows().size(), 1);
+    // The stand-in here speaks no JSON: the window says which tool it needs.
+    QTRY_VERIFY(!window->IsRunning() && window->laResult->text().contains(QLatin1String("innounp 2.3")));
+    window->close();
+    QTRY_COMPARE(windows().size(), 0);
+    Click(m_form->bbContents);
+    QTRY_COMPARE(windows().size(), 1);
 }
 
 QTEST_MAIN(TestMainForm)

@@ -1,55 +1,18 @@
-// How a run's end is told in the pane: the tool's progress lines, the
-// summary's colour, the exit code in words, a filter that matched nothing,
-// a stopped run; and that the password question is asked only when the
-// tool says so.
+// How a run's end is told in the pane: the summary's colour, the exit code
+// in words, a filter that matched nothing, a stopped run; and that the
+// password question is asked only when the tool says so.
 #include "driver/RunResult.h"
 
 #include <QtTest>
-
-Q_DECLARE_METATYPE(TToolProgress)
 
 class TestRunResult : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void progressLines_data();
-    void progressLines();
     void closingLines_data();
     void closingLines();
     void exitCodeWording();
 };
-
-void TestRunResult::progressLines_data()
-{
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<bool>("taken");
-    QTest::addColumn<QList<qint64>>("numbers");
-    QTest::newRow("the contract's example") << QByteArray("<p>1048576 83886080 3 7") << true
-                                            << QList<qint64>{1048576, 83886080, 3, 7};
-    QTest::newRow("64-bit sizes") << QByteArray("<p>5000000000 9000000000 0 1") << true
-                                  << QList<qint64>{5000000000, 9000000000, 0, 1};
-    QTest::newRow("three numbers") << QByteArray("<p>1 2 3") << false << QList<qint64>{};
-    QTest::newRow("five numbers") << QByteArray("<p>1 2 3 4 5") << false << QList<qint64>{};
-    QTest::newRow("two blanks") << QByteArray("<p>1  2 3 4") << false << QList<qint64>{};
-    QTest::newRow("a trailing blank") << QByteArray("<p>1 2 3 4 ") << false << QList<qint64>{};
-    QTest::newRow("negative") << QByteArray("<p>-1 2 3 4") << false << QList<qint64>{};
-    QTest::newRow("another marker") << QByteArray("<0>1 2 3 4") << false << QList<qint64>{};
-    QTest::newRow("a file named like it") << QByteArray("<0>extracted: <p>1 2 3 4") << false << QList<qint64>{};
-    QTest::newRow("too long a number") << QByteArray("<p>1234567890123456789012 2 3 4") << false << QList<qint64>{};
-}
-
-void TestRunResult::progressLines()
-{
-    QFETCH(QByteArray, line);
-    QFETCH(bool, taken);
-    QFETCH(QList<qint64>, numbers);
-    TToolProgress progress;
-    QCOMPARE(ParseProgressLine(line, progress), taken);
-    if (taken) {
-        QCOMPARE((QList<qint64>{progress.DoneBytes, progress.TotalBytes, progress.DoneFiles, progress.TotalFiles}),
-                 numbers);
-    }
-}
 
 namespace {
 const QString Extracted = QStringLiteral("<0>Summary: <2>7 extracted, 0 skipped, 0 duplicates left out, 0 failed (of 7 selected)");

@@ -1,0 +1,296 @@
+// The Contents window's jobs against a stand-in of innounp 2.3 that speaks
+// the contract: the exact argument vectors, the listing and information,
+// the password only on standard input, a tool that gives no JSON, an
+// extraction of exact entries with monotonic progress ending at the totals,
+// and Stop in the middle of one.
+#include "contents/ContentsJobs.h"
+#include "contents/EntryList.h"
+
+#include "ContentsFixtures.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString FakeTool = QStringLiteral(FAKE_CONTENTS_TOOL);
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QString Sha256(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+int EntryIndex(const TContentsListing &listing, const QString &path)
+{
+    for (size_t i = 0; i < listing.Entries.size(); ++i)
+        if (listing.Entries[i].Path == path)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+class TestContentsJobs : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void arguments();
+    void listing();
+    void password_data();
+    void password();
+    void noJson();
+    void startFails();
+    void extractExactEntries();
+    void stopInTheMiddle();
+
+private:
+    QStringList Records() const;
+
+    QTemporaryDir m_dir;
+    QString m_listing;
+    QString m_info;
+    QString m_source;
+    QString m_record;
+};
+
+void TestContentsJobs::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_listing = m_dir.filePath(QStringLiteral("listing.json"));
+    m_info = m_dir.filePath(QStringLiteral("info.json"));
+    m_source = m_dir.filePath(QStringLiteral("source"));
+    m_record = m_dir.filePath(QStringLiteral("record.txt"));
+    const QString setup = FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    QVERIFY(WriteFile(m_listing, FixtureListing(QStringLiteral("features"), QStringLiteral("6.6.1"))));
+    QVERIFY(WriteFile(m_info, FixtureInformation(QStringLiteral("features"), QStringLiteral("6.6.1"))));
+    // The stand-in hands out what the real tool extracts.
+    int exitCode = -1;
+    RunTool({QStringLiteral("-x"), QStringLiteral("-m"), QStringLiteral("-d") + m_source, setup}, &exitCode);
+    QCOMPARE(exitCode, 0);
+}
+
+void TestContentsJobs::init()
+{
+    qputenv("FAKE_CONTENTS_LISTING", m_listing.toLocal8Bit());
+    qputenv("FAKE_CONTENTS_INFO", m_info.toLocal8Bit());
+    qputenv("FAKE_CONTENTS_SOURCE", m_source.toLocal8Bit());
+    qputenv("FAKE_CONTENTS_RECORD", m_record.toLocal8Bit());
+    QFile::remove(m_record);
+}
+
+void TestContentsJobs::cleanup()
+{
+    for (const char *name : {"FAKE_CONTENTS_LISTING", "FAKE_CONTENTS_INFO", "FAKE_CONTENTS_SOURCE", "FAKE_CONTENTS_RECORD",
+                             "FAKE_CONTENTS_PASSWORD", "FAKE_CONTENTS_RATE"})
+        qunsetenv(name);
+}
+
+QStringList TestContentsJobs::Records() const
+{
+    return QString::fromUtf8(ReadFile(m_record)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void TestContentsJobs::arguments()
+{
+    QCOMPARE(ListingArguments(QStringLiteral("/t/innounp"), QStringLiteral("/s/a b.exe"), false),
+             QStringList({QStringLiteral("/t/innounp"), QStringLiteral("-v"), QStringLiteral("-m"), QStringLiteral("--json"),
+                          QStringLiteral("/s/a b.exe")}));
+    QCOMPARE(InformationArguments(QStringLiteral("innounp"), QStringLiteral("s.exe"), true),
+             QStringList({QStringLiteral("innounp"), QStringLiteral("-i"), QStringLiteral("--json"), QStringLiteral("-f-"),
+                          QStringLiteral("s.exe")}));
+    TExtractRequest request;
+    request.Tool = QStringLiteral("innounp");
+    request.SetupFile = QStringLiteral("/s/setup.exe");
+    request.Destination = QStringLiteral("/out dir/x");
+    QCOMPARE(ExtractArguments(request, QStringLiteral("/p/list.txt")),
+             QStringList({QStringLiteral("innounp"), QStringLiteral("-x"), QStringLiteral("-m"), QStringLiteral("-z"),
+                          QStringLiteral("--progress"), QStringLiteral("--entries-from=/p/list.txt"),
+                          QStringLiteral("-d/out dir/x"), QStringLiteral("/s/setup.exe")}));
+    request.StripPaths = true;
+    request.Overwrite = true;
+    request.Password = QStringLiteral("pw");
+    QCOMPARE(ExtractArguments(request, QStringLiteral("/p/list.txt")),
+             QStringList({QStringLiteral("innounp"), QStringLiteral("-e"), QStringLiteral("-m"), QStringLiteral("-z"),
+                          QStringLiteral("-y"), QStringLiteral("--progress"), QStringLiteral("--entries-from=/p/list.txt"),
+                          QStringLiteral("-d/out dir/x"), QStringLiteral("-f-"), QStringLiteral("/s/setup.exe")}));
+}
+
+void TestContentsJobs::listing()
+{
+    const QString setup = FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    TListJob job(FakeTool, setup, std::nullopt);
+    QSignalSpy ready(&job, &TListJob::ListingReady);
+    QSignalSpy finished(&job, &TToolJob::Finished);
+    QVERIFY(job.Start());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(job.Listing().Problem, QString());
+    QCOMPARE(job.Listing().Entries.size(), ReadContentsListing(ReadFile(m_listing)).Entries.size());
+    QCOMPARE(job.Information().Problem, QString());
+    QCOMPARE(job.Information().Items.front().first, QStringLiteral("AppName"));
+    QCOMPARE(job.Information().Items.front().second.toString(), QStringLiteral("Fixture Features App"));
+    // Two runs, each exactly as the contract has it, no standard input.
+    QCOMPARE(Records(), QStringList({QStringLiteral("arg -v"), QStringLiteral("arg -m"), QStringLiteral("arg --json"),
+                                     QStringLiteral("arg ") + setup, QStringLiteral("end"), QStringLiteral("arg -i"),
+                                     QStringLiteral("arg --json"), QStringLiteral("arg ") + setup, QStringLiteral("end")}));
+}
+
+void TestContentsJobs::password_data()
+{
+    QTest::addColumn<bool>("give");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("errorKind");
+    QTest::newRow("none") << false << QString() << QStringLiteral("passwordNeeded");
+    QTest::newRow("wrong") << true << QStringLiteral("secret123") << QStringLiteral("wrongPassword");
+    QTest::newRow("right") << true << QStringLiteral("Secret123") << QString();
+    QTest::newRow("right, not ASCII") << true << QStringLiteral("Grüße") << QString();
+}
+
+void TestContentsJobs::password()
+{
+    QFETCH(bool, give);
+    QFETCH(QString, password);
+    QFETCH(QString, errorKind);
+    const QString expected = errorKind.isEmpty() ? password : QStringLiteral("Secret123");
+    qputenv("FAKE_CONTENTS_PASSWORD", expected.toUtf8());
+    const QString setup = FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    TListJob job(FakeTool, setup, give ? std::optional<QString>(password) : std::nullopt);
+    QSignalSpy finished(&job, &TToolJob::Finished);
+    QVERIFY(job.Start());
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(job.Listing().Problem, QString());
+    QCOMPARE(job.Listing().Error ? job.Listing().Error->Kind : QString(), errorKind);
+    QCOMPARE(job.Listing().Entries.empty(), !errorKind.isEmpty());
+    const QStringList records = Records();
+    for (const QString &line : records)
+        if (line.startsWith(QLatin1String("arg ")))
+            QVERIFY2(give ? !line.contains(password) : true, "the password on a command line");
+    QCOMPARE(records.contains(QStringLiteral("arg -f-")), give);
+    if (give)
+        QVERIFY(records.contains(QStringLiteral("stdin ") + password));
+    // The information is asked for only after a listing that worked.
+    QCOMPARE(records.count(QStringLiteral("end")), errorKind.isEmpty() ? 2 : 1);
+}
+
+void TestContentsJobs::noJson()
+{
+    // What innounp 2.2 does with --json: text and exit 3.
+    const QString text = m_dir.filePath(QStringLiteral("text.txt"));
+    QVERIFY(WriteFile(text, "innounp 2.2.0 for Linux, using the native engine\nUnknown option --json\n"));
+    qputenv("FAKE_CONTENTS_LISTING", text.toLocal8Bit());
+    TListJob job(FakeTool, FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1")), std::nullopt);
+    QSignalSpy finished(&job, &TToolJob::Finished);
+    QVERIFY(job.Start());
+    QVERIFY(finished.wait(20000));
+    QVERIFY2(job.Listing().Problem.contains(QStringLiteral("innounp 2.3")), qPrintable(job.Listing().Problem));
+    QVERIFY(job.Listing().Problem.contains(QStringLiteral("innounp 2.2.0 for Linux")));
+}
+
+void TestContentsJobs::startFails()
+{
+    TListJob job(m_dir.filePath(QStringLiteral("no-such-tool")), QStringLiteral("x.exe"), std::nullopt);
+    QVERIFY(!job.Start());
+    QVERIFY(job.StartError().startsWith(m_dir.filePath(QStringLiteral("no-such-tool")) + QStringLiteral(": ")));
+    QVERIFY(!job.IsRunning());
+}
+
+void TestContentsJobs::extractExactEntries()
+{
+    const TContentsListing listing = ReadContentsListing(ReadFile(m_listing));
+    const std::vector<int> chosen{EntryIndex(listing, QStringLiteral("{app}\\plugins\\plugin-a.dll")),
+                                  EntryIndex(listing, QStringLiteral("{app}\\plugins\\plugin-b.dll")),
+                                  EntryIndex(listing, QStringLiteral("install_script.iss"))};
+    QTemporaryDir out;
+    TExtractRequest request;
+    request.Tool = FakeTool;
+    request.SetupFile = FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    request.Destination = out.path();
+    request.EntryList = MakeEntryList(listing.Entries, chosen).Bytes;
+    request.ListFolder = m_dir.path();
+    TExtractJob job(request);
+    QSignalSpy progress(&job, &TExtractJob::Progress);
+    QSignalSpy finished(&job, &TToolJob::Finished);
+    QVERIFY(job.Start());
+    QVERIFY(finished.wait(20000));
+    QVERIFY2(job.Result().Succeeded(), qPrintable(job.Result().Errors.join(u'\n')));
+    QCOMPARE(FilesBelow(out.path()), QStringList({QStringLiteral("install_script.iss"),
+                                                  QStringLiteral("{app}/plugins/plugin-a.dll"),
+                                                  QStringLiteral("{app}/plugins/plugin-b.dll")}));
+    QCOMPARE(Sha256(ReadFile(out.filePath(QStringLiteral("{app}/plugins/plugin-a.dll")))),
+             listing.Entries[size_t(chosen[0])].ChecksumValue);
+    // The list file held exactly the three paths, and is gone.
+    const QString listLine = Records().filter(QRegularExpression(QStringLiteral("^list "))).value(0);
+    QCOMPARE(QByteArray::fromHex(listLine.mid(5).toLatin1()), request.EntryList);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("entries-*")}, QDir::Files), QStringList());
+    // Never decreasing, ending at the totals.
+    QVERIFY(progress.size() >= 2);
+    TToolProgress last;
+    for (const QList<QVariant> &signal : progress) {
+        const TToolProgress p = signal.at(0).value<TToolProgress>();
+        QVERIFY(p.DoneBytes >= last.DoneBytes && p.DoneFiles >= last.DoneFiles);
+        last = p;
+    }
+    QCOMPARE(last.DoneFiles, 3);
+    QCOMPARE(last.TotalFiles, 3);
+    QCOMPARE(last.DoneBytes, last.TotalBytes);
+    QCOMPARE(last.TotalBytes, 10000 + 12000 + listing.Entries[size_t(chosen[2])].Size);
+}
+
+void TestContentsJobs::stopInTheMiddle()
+{
+    // 2 MB at 1 MB a second, with filler bytes.
+    qunsetenv("FAKE_CONTENTS_SOURCE");
+    qputenv("FAKE_CONTENTS_RATE", "1000000");
+    const QString listingFile = m_dir.filePath(QStringLiteral("big.json"));
+    QVERIFY(WriteFile(listingFile, ListingDocument(QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("{app}\\big.bin")},
+                                                                          {QStringLiteral("size"), 2000000}}})));
+    qputenv("FAKE_CONTENTS_LISTING", listingFile.toLocal8Bit());
+    QTemporaryDir out;
+    TExtractRequest request;
+    request.Tool = FakeTool;
+    request.SetupFile = FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    request.Destination = out.path();
+    request.EntryList = "{app}\\big.bin\n";
+    TExtractJob job(request);
+    QSignalSpy progress(&job, &TExtractJob::Progress);
+    QSignalSpy finished(&job, &TToolJob::Finished);
+    QVERIFY(job.Start());
+    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(0).value<TToolProgress>().DoneBytes > 0, 10000);
+    job.Stop();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(job.Result().Stopped);
+    QVERIFY(!job.Result().Succeeded());
+    QCOMPARE(job.Result().ExitCode, 128 + 15);
+    QVERIFY(job.Result().Errors.value(0).startsWith(QLatin1String("Stopped by signal 15")));
+    QCOMPARE(FilesBelow(out.path()), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestContentsJobs)
+#include "tst_contentsjobs.moc"
