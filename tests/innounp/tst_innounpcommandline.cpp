@@ -1,9 +1,32 @@
 #include "tool/CommandLine.h"
 #include "tool/FileMasks.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> Words(const QStringList &list)
+{
+    std::vector<std::string> words;
+    for (const QString &item : list)
+        words.push_back(item.toStdString());
+    return words;
+}
+
+QStringList List(const std::vector<std::string> &words)
+{
+    QStringList list;
+    for (const std::string &word : words)
+        list.append(QString::fromStdString(word));
+    return list;
+}
+
+QString Text(const std::string &text) { return QString::fromStdString(text); }
+
+} // namespace
 
 class TestInnounpCommandLine : public QObject {
     Q_OBJECT
@@ -56,8 +79,8 @@ void TestInnounpCommandLine::parse()
     QFETCH(QStringList, args);
     QFETCH(int, command);
     QFETCH(QString, flags);
-    const ToolOptions options = ParseToolArguments(args);
-    QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    const ToolOptions options = ParseToolArguments(Words(args));
+    QVERIFY2(options.error.empty(), options.error.c_str());
     QCOMPARE(int(options.command), command);
     QString set;
     const std::pair<char, bool> letters[] = { { 'b', options.batch }, { 'h', options.noHeadline },
@@ -68,11 +91,11 @@ void TestInnounpCommandLine::parse()
             set += QLatin1Char(letter);
     }
     QCOMPARE(set, flags);
-    QTEST(options.password, "password");
+    QTEST(Text(options.password), "password");
     QCOMPARE(options.hasPassword, args.filter(QRegularExpression("^-p")).size() == 1);
-    QTEST(options.destination, "destination");
-    QTEST(options.setupFile, "setup");
-    QTEST(options.masks, "masks");
+    QTEST(Text(options.destination), "destination");
+    QTEST(Text(options.setupFile), "setup");
+    QTEST(List(options.masks), "masks");
 }
 
 void TestInnounpCommandLine::errors_data()
@@ -89,7 +112,7 @@ void TestInnounpCommandLine::errors_data()
 void TestInnounpCommandLine::errors()
 {
     QFETCH(QStringList, args);
-    QVERIFY(!ParseToolArguments(args).error.isEmpty());
+    QVERIFY(!ParseToolArguments(Words(args)).error.empty());
 }
 
 void TestInnounpCommandLine::listFileAndPasswordFile()
@@ -105,16 +128,16 @@ void TestInnounpCommandLine::listFileAndPasswordFile()
     password.close();
 
     ToolOptions options
-        = ParseToolArguments({ "-x", "-f" + password.fileName(), "s.exe", "@" + list.fileName(), "*.ini" });
-    QString error;
+        = ParseToolArguments(Words({ "-x", "-f" + password.fileName(), "s.exe", "@" + list.fileName(), "*.ini" }));
+    std::string error;
     QVERIFY(ResolveToolFiles(options, &error));
-    QCOMPARE(options.masks, (QStringList { "*.txt", QString::fromUtf8("{app}\\Grüße.txt"), "*.ini" }));
+    QCOMPARE(List(options.masks), (QStringList { "*.txt", QString::fromUtf8("{app}\\Grüße.txt"), "*.ini" }));
     QVERIFY(options.hasPassword);
-    QCOMPARE(options.password, QString::fromUtf8("päss word"));
+    QCOMPARE(Text(options.password), QString::fromUtf8("päss word"));
 
-    ToolOptions missing = ParseToolArguments({ "-x", "s.exe", "@" + dir.filePath("none") });
+    ToolOptions missing = ParseToolArguments(Words({ "-x", "s.exe", "@" + dir.filePath("none") }));
     QVERIFY(!ResolveToolFiles(missing, &error));
-    QVERIFY(error.contains("none"));
+    QVERIFY(error.find("none") != std::string::npos);
 }
 
 void TestInnounpCommandLine::passwordFromInput_data()
@@ -131,20 +154,24 @@ void TestInnounpCommandLine::passwordFromInput_data()
 void TestInnounpCommandLine::passwordFromInput()
 {
     QFETCH(QByteArray, input);
-    ToolOptions options = ParseToolArguments({ "-t", "-f-", "s.exe" });
-    QVERIFY(options.error.isEmpty());
+    ToolOptions options = ParseToolArguments(Words({ "-t", "-f-", "s.exe" }));
+    QVERIFY(options.error.empty());
     QVERIFY(options.passwordFromInput);
-    QBuffer buffer(&input);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    QString error;
-    QVERIFY(ResolveToolFiles(options, &error, &buffer));
+    int pipe[2];
+    QVERIFY(::pipe(pipe) == 0);
+    QCOMPARE(::write(pipe[1], input.constData(), size_t(input.size())), ssize_t(input.size()));
+    ::close(pipe[1]);
+    std::string error;
+    const bool resolved = ResolveToolFiles(options, &error, pipe[0]);
+    ::close(pipe[0]);
+    QVERIFY(resolved);
     QVERIFY(options.hasPassword);
-    QTEST(options.password, "password");
+    QTEST(Text(options.password), "password");
 
     // A file named "-" is reached with a path.
-    const ToolOptions file = ParseToolArguments({ "-t", "-f./-", "s.exe" });
+    const ToolOptions file = ParseToolArguments(Words({ "-t", "-f./-", "s.exe" }));
     QVERIFY(!file.passwordFromInput);
-    QCOMPARE(file.passwordFile, QString("./-"));
+    QCOMPARE(Text(file.passwordFile), QString("./-"));
 }
 
 void TestInnounpCommandLine::masks_data()
@@ -176,7 +203,7 @@ void TestInnounpCommandLine::masks()
 {
     QFETCH(QStringList, masks);
     QFETCH(QString, path);
-    QTEST(FileMasks(masks).selects(path), "selected");
+    QTEST(FileMasks(Words(masks)).selects(path.toStdString()), "selected");
 }
 
 QTEST_GUILESS_MAIN(TestInnounpCommandLine)

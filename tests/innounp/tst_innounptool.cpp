@@ -2,8 +2,13 @@
 // does, and compares what lands on disk with the fixtures' manifests. Every
 // run has no innoextract on its PATH: the installers from 5.4.2 on are read
 // by our own reader alone.
+#include "../innosetup/BlockFrame.h"
 #include "Installer.h"
 #include "script/EmbeddedFiles.h"
+#include "setup/FileLocationEntry.h"
+#include "setup/Header.h"
+#include "setup/RecordReader.h"
+#include "stream/Block.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -22,6 +27,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,9 +165,13 @@ struct ManifestFile {
     // What a default installation writes: no components, or one of the
     // first setup type's.
     bool installedByDefault;
+    // The time the installer stores, as its build machine's clock showed it
+    // (every fixture's stamps are local); invalid when not given.
+    QDateTime time;
 };
 
-QList<ManifestFile> ReadManifest(const QString &fileName)
+// `version`, when given, names the build whose file times are wanted.
+QList<ManifestFile> ReadManifest(const QString &fileName, const QString &version = QString())
 {
     const QJsonObject manifest = QJsonDocument::fromJson(ReadAll(fileName)).object();
     const QJsonObject sections = manifest.value("sections").toObject();
@@ -180,9 +190,26 @@ QList<ManifestFile> ReadManifest(const QString &fileName)
         for (const QJsonValue &component : components)
             installed = installed || defaultComponents.contains(component.toString());
         files.append({ object.value("install_path").toString(), object.value("size").toInteger(),
-            object.value("sha256").toString(), installed });
+            object.value("sha256").toString(), installed, QDateTime() });
+    }
+    const QJsonObject times
+        = manifest.value("installers").toObject().value(version).toObject().value("file_times").toObject();
+    for (ManifestFile &file : files) {
+        // "2026-12-16T02:37:04local": the wall-clock time, written as if it were UTC.
+        const QString stamp = times.value(file.installPath).toString();
+        if (stamp.endsWith("local"))
+            file.time = QDateTime::fromString(stamp.chopped(5), Qt::ISODate).toUTC();
     }
     return files;
+}
+
+// The modification time of a file, exact to the nanosecond.
+QDateTime ModificationTime(const QString &fileName)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || info.st_mtim.tv_nsec != 0)
+        return QDateTime();
+    return QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC);
 }
 
 QString Sha256Of(const QString &fileName)
@@ -260,8 +287,10 @@ QString ShaOf(const QList<ManifestFile> &files, const QString &installPath, qint
 // installer stores it, then its language and "(encrypted)" where they apply.
 QRegularExpression ListedFile(const ManifestFile &file)
 {
+    const QString time = file.time.isValid() ? file.time.toString("yyyy-MM-dd HH:mm")
+                                             : QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d");
     return QRegularExpression('^' + QRegularExpression::escape(QString::number(file.size).rightJustified(12))
-        + "  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  " + QRegularExpression::escape(file.installPath)
+        + "  " + time + "  " + QRegularExpression::escape(file.installPath)
         + "( \\[[a-z]+\\])?( \\(encrypted\\))?$");
 }
 
@@ -289,6 +318,34 @@ QString WithDataVersion(const QString &source, const QByteArray &from, const QBy
 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0; }
 
+// A copy of `setup` (before 6.5: no encryption header) whose two header
+// blocks `forge` changes; they go back stored, framed as the compiler frames
+// them. Returns the names of the files whose data the change touches, as
+// `forge` reports the locations.
+using Forge = std::function<QSet<int>(std::string &one, std::string &two, const inno::Installer &installer)>;
+QSet<QString> WriteForged(const QString &setup, const QString &target, const Forge &forge)
+{
+    const std::unique_ptr<inno::Installer> installer = inno::Installer::open(QFile::encodeName(setup).toStdString(), {});
+    inno::InputFile file;
+    std::string error;
+    if (!file.open(QFile::encodeName(setup).toStdString(), &error))
+        return {};
+    inno::Block one = inno::ReadBlock(file, installer->offsets().offset0 + 64, installer->version(), nullptr, "1");
+    inno::Block two = inno::ReadBlock(file, one.end, installer->version(), nullptr, "2");
+    const QSet<int> locations = forge(one.data, two.data, *installer);
+    QByteArray bytes = ReadAll(setup);
+    bytes.replace(qsizetype(one.offset), qsizetype(two.end - one.offset),
+        FrameBlock(QByteArray::fromStdString(one.data), 0) + FrameBlock(QByteArray::fromStdString(two.data), 0));
+    if (!WriteAll(target, bytes))
+        return {};
+    QSet<QString> names;
+    for (const inno::FileEntry &entry : installer->data().files) {
+        if (locations.contains(entry.locationEntry))
+            names.insert(QString::fromStdString(entry.destName));
+    }
+    return names;
+}
+
 } // namespace
 
 class TestInnounpTool : public QObject {
@@ -313,6 +370,11 @@ private Q_SLOTS:
     void passwordFromStandardInput();
     void damage_data();
     void damage();
+    void forgedEntries_data();
+    void forgedEntries();
+    void fileTimes_data();
+    void fileTimes();
+    void abandonedStagingFolders();
     void stopBySignal_data();
     void stopBySignal();
     void namesThatAreNotUtf8_data();
@@ -466,7 +528,7 @@ void TestInnounpTool::maskWritesOnlyTheChosenFile()
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     QCOMPARE(TreeDigest(dir.path()),
         ExpectedWithPaths(files, [](const QString &path) { return path.endsWith("random16m.bin"); }));
-    QVERIFY(run.lines.contains("Summary: 1 extracted, 0 skipped, 0 duplicates left out, 0 failed (of 1 selected)"));
+    QVERIFY(run.lines.contains("Summary: 1 extracted, 0 kept, 0 duplicates left out, 0 failed (of 1 selected)"));
 }
 
 void TestInnounpTool::existingFiles()
@@ -484,7 +546,7 @@ void TestInnounpTool::existingFiles()
     changed.close();
     const ToolRun kept = RunInnounp({ "-x", "-d" + dir.path(), setup, "readme.txt" });
     QCOMPARE(kept.exitCode, 0);
-    QVERIFY(HasLine(kept.lines, "skipped, file exists"));
+    QVERIFY(HasLine(kept.lines, "kept, a file of this name exists: {app}/readme.txt"));
     QVERIFY(TreeDigest(dir.path()) != extracted);
 
     const ToolRun replaced = RunInnounp({ "-x", "-y", "-d" + dir.path(), setup, "readme.txt" });
@@ -500,7 +562,8 @@ void TestInnounpTool::existingFiles()
     const QStringList before = TreeDigest(dir.path());
     const ToolRun again = RunInnounp({ "-x", "-d" + dir.path(), setup });
     QCOMPARE(again.exitCode, 0);
-    QCOMPARE(again.lines.filter("skipped, file exists").size(), 6);
+    QCOMPARE(again.lines.filter("kept, a file of this name exists: ").size(), 6);
+    QVERIFY(again.lines.contains("Summary: 1 extracted, 6 kept, 0 duplicates left out, 0 failed (of 7 selected)"));
     QVERIFY(again.lines.contains("extracted: {app}/docs/user guide.txt"));
     QCOMPARE(TreeDigest(dir.path()).size(), before.size() + 1);
     QVERIFY(changed.open(QIODevice::ReadOnly));
@@ -676,18 +739,20 @@ void TestInnounpTool::failures()
     QVERIFY2(run.lines.value(0).contains(firstLine), qPrintable(run.lines.join('\n')));
     if (run.exitCode == 1) {
         QVERIFY(run.lines.value(1).contains("Inno Setup 9.9.9"));
-        QVERIFY(run.lines.value(1).contains("the native engine cannot read this version"));
+        QVERIFY(run.lines.value(1).contains("this tool cannot read this version"));
     }
     QVERIFY2(!QFileInfo::exists(m_work.filePath("unused")), "a destination made for nothing is removed again");
 
-    // Marked: the verdict in red, the engine's words in maroon.
+    // Marked: the verdict in red, the reader's details after it in maroon,
+    // without an engine's name before them.
     const ToolRun marked = RunInnounp(QStringList { "-h", "-z" } + args);
     QTEST(marked.exitCode, "exitCode");
-    const QString verdict = run.lines.value(run.exitCode == 1 ? 1 : 0);
-    QVERIFY2(marked.lines.contains("<1>" + verdict), qPrintable(marked.lines.join('\n')));
-    for (const QString &line : run.lines) {
-        if (line.startsWith("native: "))
-            QVERIFY2(marked.lines.contains("<4>" + line), qPrintable(line));
+    const qsizetype verdictAt = run.exitCode == 1 ? 1 : 0;
+    QVERIFY2(marked.lines.contains("<1>" + run.lines.value(verdictAt)), qPrintable(marked.lines.join('\n')));
+    for (const QString &line : run.lines.mid(verdictAt + 1)) {
+        QVERIFY2(!line.startsWith("native: "), qPrintable(line));
+        if (!line.isEmpty())
+            QVERIFY2(marked.lines.contains("<4>" + line) || marked.lines.contains("<0>" + line), qPrintable(line));
     }
 }
 
@@ -706,7 +771,7 @@ void TestInnounpTool::passwords_data()
         const QString name = setup.section('/', -2); // "data/..." for the committed one
         QTest::addRow("%s, wrong", qPrintable(name)) << setup << QStringList { "-pnope" } << "The password is wrong.";
         QTest::addRow("%s, none", qPrintable(name))
-            << setup << QStringList {} << "give the password (-p, -f<file> or -f-)";
+            << setup << QStringList {} << "<1>This installer needs a password";
     }
 }
 
@@ -721,6 +786,8 @@ void TestInnounpTool::passwords()
         const ToolRun run = RunInnounp(QStringList { command, "-z", "-d" + dest } + password + QStringList { setup });
         QVERIFY2(run.exitCode == 2, qPrintable(run.lines.join('\n')));
         QVERIFY2(HasLine(run.lines.filter(QRegularExpression("^<1>")), verdict), qPrintable(run.lines.join('\n')));
+        // One line says it, and the files are not failed one by one.
+        QCOMPARE(run.lines.filter(QRegularExpression("^<1>")).size(), 1);
         QVERIFY2(!QFileInfo::exists(dest), "nothing is written, not even the destination");
     }
 }
@@ -837,6 +904,160 @@ void TestInnounpTool::damage()
     }
     QCOMPARE(TreeDigest(dest),
         ExpectedWithPaths(ReadManifest(manifest), [&lost](const QString &path) { return !lost.contains(path); }));
+}
+
+// Entries whose data cannot be right: a location the installer does not have,
+// a size no chunk can hold. Each is one red line naming the file, exit 2; the
+// listing shows them, and its total is exact.
+void TestInnounpTool::forgedEntries_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("location beyond the last") << "beyond";
+    QTest::newRow("size of 2^63 - 1 bytes") << "size";
+}
+
+void TestInnounpTool::forgedEntries()
+{
+    QFETCH(QString, fault);
+    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
+    if (!QFileInfo::exists(setup))
+        QSKIP("the shared fixtures are not here");
+    QTemporaryDir dir;
+    const QString forged = dir.filePath("forged.exe");
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    const QSet<QString> lost = WriteForged(setup, forged,
+        [&](std::string &one, std::string &two, const inno::Installer &installer) -> QSet<int> {
+            const size_t record = inno::FileLocationEntry::RecordSize(installer.version());
+            if (fault == "size") {
+                // OriginalSize of the first location (offset 20 of each record before 6.5.2).
+                std::memcpy(two.data() + 20, &huge, 8);
+                return { 0 };
+            }
+            // One location fewer (NumFileLocationEntries, offset 32 of the
+            // header's 177 fixed bytes in 6.4.0.1), and its record gone.
+            inno::RecordReader reader(one, installer.version());
+            inno::SetupHeader header;
+            header.read(reader);
+            const int32_t count = header.numFileLocationEntries - 1;
+            std::memcpy(one.data() + reader.position() - 177 + 32, &count, 4);
+            two.resize(two.size() - record);
+            return { count };
+        });
+    QVERIFY(!lost.isEmpty());
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/basic.json");
+
+    const ToolRun listed = RunInnounp({ "-v", "-h", forged });
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.lines.join('\n')));
+    quint64 total = 0;
+    for (const ManifestFile &file : files) {
+        const bool damaged = lost.contains(file.installPath);
+        QVERIFY2(HasLine(listed.lines, file.installPath + (damaged ? " (damaged)" : "")), qPrintable(file.installPath));
+        total += damaged && fault == "size" ? quint64(huge) : (damaged ? 0 : quint64(file.size));
+    }
+    QVERIFY2(listed.lines.contains(QString("Total: %1 files, %2 bytes").arg(files.size()).arg(total)),
+        qPrintable(listed.lines.join('\n')));
+
+    for (const QString &command : { QString("-t"), QString("-x") }) {
+        const QString dest = dir.filePath("out" + command);
+        const ToolRun run = RunInnounp({ command, "-z", "-d" + dest, forged });
+        QVERIFY2(run.exitCode == 2, qPrintable(run.lines.join('\n')));
+        const QStringList errors = run.lines.filter(QRegularExpression("^<1>"));
+        QCOMPARE(errors.size(), lost.size());
+        for (const QString &name : lost)
+            QVERIFY2(HasLine(errors, "<1>failed: " + name + ": "), qPrintable(errors.join('\n')));
+        QVERIFY2(!HasLine(run.lines, "external"), qPrintable(run.lines.join('\n')));
+        if (command == "-x") {
+            QCOMPARE(TreeDigest(dest),
+                ExpectedWithPaths(files, [&lost](const QString &path) { return !lost.contains(path); }));
+            QCOMPARE(Leftovers(dest), QStringList {});
+        }
+    }
+}
+
+// The time each file gets is the installer's, as an installation in the
+// tool's time zone sets it; -v shows the same time.
+void TestInnounpTool::fileTimes_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<int>("offset"); // seconds the zone is ahead of UTC in December
+    QTest::newRow("UTC") << "UTC" << 0;
+    QTest::newRow("five hours behind") << "EST5" << -5 * 3600;
+    QTest::newRow("summer time in December") << "AEST-10AEDT,M10.1.0,M4.1.0/3" << 11 * 3600;
+}
+
+void TestInnounpTool::fileTimes()
+{
+    QFETCH(QString, zone);
+    QFETCH(int, offset);
+    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
+    if (!QFileInfo::exists(setup))
+        QSKIP("the shared fixtures are not here");
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/basic.json", "6.4.1");
+    const QMap<QString, QString> env { { "TZ", zone } };
+    QTemporaryDir dir;
+    const ToolRun run = RunInnounp({ "-x", "-d" + dir.path(), setup }, env);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    const ToolRun listed = RunInnounp({ "-v", "-h", setup }, env);
+    QCOMPARE(listed.exitCode, 0);
+    for (const ManifestFile &file : files) {
+        QVERIFY(file.time.isValid());
+        // The stored wall-clock time, read in the zone.
+        const QDateTime expected = file.time.addSecs(-offset);
+        const QString path = dir.filePath(QString(file.installPath).replace('\\', '/'));
+        QCOMPARE(ModificationTime(path), expected);
+        QVERIFY2(listed.lines.indexOf(ListedFile(file)) >= 0, qPrintable(file.installPath));
+    }
+}
+
+// A run killed with SIGKILL cannot remove its staging folder; the next run
+// into that destination does, but never one a live run still uses.
+void TestInnounpTool::abandonedStagingFolders()
+{
+    if (m_innoextract.isEmpty() || m_sleep.isEmpty())
+        QSKIP("innoextract is not installed");
+    QTemporaryDir dir;
+    const QString dest = dir.filePath("out");
+    const QString pidFile = dir.filePath("engine.pid");
+    // Its extraction hangs in the staging folder until killed.
+    const QString wrapper = dir.filePath("engine.sh");
+    QVERIFY(WriteRealInstallerEngine(wrapper, "case \" $* \" in *\" -e \"*) echo $$ > '" + pidFile.toUtf8() + "'; exec '"
+            + m_sleep.toUtf8() + "' 30;; esac\n"));
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("INNOUNP_INNOEXTRACT", wrapper);
+    first.setProcessEnvironment(environment);
+    first.setStandardInputFile(QProcess::nullDevice());
+    first.start(QStringLiteral(INNOUNP_PROGRAM), { "-x", "-d" + dest, m_older });
+    QVERIFY(first.waitForStarted());
+    pid_t engine = 0;
+    QDeadlineTimer deadline(30000);
+    while (!(engine = ReadAll(pidFile).trimmed().toInt()) && !deadline.hasExpired())
+        QThread::msleep(20);
+    QVERIFY(engine > 0);
+    const QStringList staging = Leftovers(dest);
+    QCOMPARE(staging.size(), 1);
+
+    // A second run into the same destination while the first one works:
+    // the first one's folder stays.
+    QDir(dest).mkpath(".innounp-stale1/sub");
+    QVERIFY(WriteAll(dest + "/.innounp-stale1/sub/part", "partial"));
+    const ToolRun second = RunInnounp({ "-x", "-d" + dest, DataDir + "/basic-5.5.9.exe" });
+    QVERIFY2(second.exitCode == 0, qPrintable(second.lines.join('\n')));
+    QCOMPARE(Leftovers(dest), staging);
+
+    // The first run dies without a chance to clean up.
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished(10000));
+    ::kill(engine, SIGKILL);
+    QCOMPARE(Leftovers(dest), staging);
+    // A folder some other live process holds is left alone too.
+    QDir(dest).mkpath(".innounp-held");
+    const int held = ::open(QFile::encodeName(dest + "/.innounp-held").constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    const ToolRun third = RunInnounp({ "-x", "-d" + dest, DataDir + "/basic-5.5.9.exe", "readme.txt" });
+    ::close(held);
+    QVERIFY2(third.exitCode == 0, qPrintable(third.lines.join('\n')));
+    QCOMPARE(Leftovers(dest), QStringList { ".innounp-held" });
 }
 
 void TestInnounpTool::stopBySignal_data()
@@ -1025,14 +1246,22 @@ void TestInnounpTool::everySharedInstaller()
 {
     QFETCH(QString, setup);
     QFETCH(QString, manifest);
-    const QList<ManifestFile> files = ReadManifest(manifest);
+    const QList<ManifestFile> files = ReadManifest(manifest, setup.section('/', -2, -2));
     QVERIFY(!files.isEmpty());
+    // In UTC a stored local time is the same moment written as UTC.
+    const QMap<QString, QString> utc { { "TZ", "UTC" } };
 
     QTemporaryDir dir;
-    const ToolRun run = RunInnounp({ "-b", "-x", "-m", "-pSecret123", "-d" + dir.path(), setup });
+    const ToolRun run = RunInnounp({ "-b", "-x", "-m", "-pSecret123", "-d" + dir.path(), setup }, utc);
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     const QStringList tree = TreeDigest(dir.path());
     QCOMPARE(tree.filter(QRegularExpression("^\\{app\\}/")), ExpectedWithPaths(files, All));
+    // Every file carries the time the installer stores for it.
+    for (const ManifestFile &file : files) {
+        QVERIFY2(file.time.isValid(), qPrintable(file.installPath));
+        const QString path = dir.filePath(QString(file.installPath).replace('\\', '/'));
+        QVERIFY2(ModificationTime(path) == file.time, qPrintable(path));
+    }
     // -m: the script and the embedded files as the reader makes them.
     QStringList made { "install_script.iss" };
     {
@@ -1083,7 +1312,7 @@ void TestInnounpTool::everySharedInstaller()
     expectedChecked.sort();
     QCOMPARE(checked, expectedChecked);
 
-    const ToolRun listed = RunInnounp({ "-b", "-v", "-h", setup });
+    const ToolRun listed = RunInnounp({ "-b", "-v", "-h", setup }, utc);
     QCOMPARE(listed.exitCode, 0);
     QVERIFY(listed.lines.contains("Size in bytes (exact), time, file"));
     qint64 total = 0;
