@@ -31,6 +31,12 @@ public:
         if (m_fallback)
             m_fallback->setEmbeddedFiles(wanted);
     }
+    void setDetailsWanted(bool wanted) override
+    {
+        m_native->setDetailsWanted(wanted);
+        if (m_fallback)
+            m_fallback->setDetailsWanted(wanted);
+    }
 
 private:
     UnpackEngine &active() const { return m_useFallback ? *m_fallback : static_cast<UnpackEngine &>(*m_native); }

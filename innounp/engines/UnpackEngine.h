@@ -35,6 +35,37 @@ struct SetupEntry {
     // Why its data cannot be right (a location that is not there, a size its
     // chunk cannot hold); listed, failed by -t and -x.
     std::string damage;
+
+    // What machine-readable output adds (setDetailsWanted); empty or -1 where
+    // the engine cannot tell.
+    std::vector<std::string> components; // names in its Components expression, each once
+    std::vector<std::string> tasks;
+    std::vector<std::string> languages; // language names ("de"); `language` is the text shown
+    std::string check;                  // the Check expression guarding it
+    std::vector<std::string> flags;     // its [Files] flags in the compiler's words
+    int location = -1;                  // index of its stored data; entries sharing a copy share it
+    std::string checksumAlgorithm;      // "sha256", "sha1", "md5", "crc32"
+    std::string checksum;               // lowercase hex
+    std::string embeddedKind;           // for embedded entries: "script", "license", ...
+    bool timeIsLocal = false;           // `time` is a stored wall-clock time read in this zone
+};
+
+// One [Setup] directive as the installer holds it.
+struct SetupDirective {
+    enum class Kind { Text, Boolean, Number, Words };
+    std::string name; // "AppName"
+    Kind kind = Kind::Text;
+    std::string text;
+    bool boolean = false;
+    int64_t number = 0;
+    std::vector<std::string> words;
+};
+
+struct SetupLanguage {
+    std::string name;         // the script's name: "de"
+    std::string languageName; // "Deutsch"
+    std::optional<uint32_t> languageId;
+    std::optional<uint32_t> codePage; // ANSI installers only; 0: the system's
 };
 
 struct SetupSummary {
@@ -53,6 +84,12 @@ struct SetupSummary {
     std::string architecture; // "x64 compatible", ...
     std::string privileges;   // "admin", "lowest", ...
     std::string encryption;   // "none", "files (ARC4)", "files (XChaCha20)", "full (XChaCha20)"
+
+    // What machine-readable output adds (setDetailsWanted).
+    bool detailed = false; // the entries carry their conditions, flags, locations and checksums
+    std::vector<SetupLanguage> languageList;
+    std::vector<SetupDirective> directives; // in the compiler's order; none that is absent or empty
+    std::string uninstallKey;               // "{GUID}_is1"
 };
 
 // The setup file as the tool opened it.
@@ -85,6 +122,13 @@ public:
     // The entry's data is complete and verified (for a test: checked).
     virtual void entryDone(int entry) = 0;
     virtual void entryFailed(int entry, const std::string &reason) = 0;
+    // `bytes` more of the entry's data were decoded (an engine that decodes
+    // itself tells this per piece, so progress moves within a big file).
+    virtual void entryProgress(int entry, uint64_t bytes)
+    {
+        (void)entry;
+        (void)bytes;
+    }
     // An empty private folder inside the destination; empty with `error` set
     // when there is none.
     virtual std::string stagingDir(std::string *error) = 0;
@@ -133,6 +177,9 @@ public:
     // open(); they then lead entries().
     virtual bool canProduceEmbeddedFiles() const = 0;
     virtual void setEmbeddedFiles(bool wanted) { (void)wanted; }
+    // The entries' conditions, flags and checksums and the [Setup] values
+    // (SetupSummary::detailed): asked for before open(), by --json only.
+    virtual void setDetailsWanted(bool wanted) { (void)wanted; }
 
     // The engine's own warnings and errors since the last call, to pass on.
     std::vector<std::string> takeMessages()

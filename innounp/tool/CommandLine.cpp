@@ -69,6 +69,23 @@ bool ReadUtf8Lines(const std::string &fileName, std::vector<std::string> *lines,
     return true;
 }
 
+// --json, --progress and --entries-from go with some commands only.
+void CheckMachineOptions(ToolOptions &options)
+{
+    const bool unpacking = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat
+        || options.command == ToolCommand::Test;
+    // -i given a setup file: its general information.
+    if (options.json && options.command == ToolCommand::Versions && !options.setupFile.empty())
+        options.command = ToolCommand::Info;
+    if (options.json && options.command != ToolCommand::List && options.command != ToolCommand::Info
+        && options.command != ToolCommand::ShowVersion)
+        options.error = "Option --json goes with -v, or with -i and a setup file.";
+    else if (!options.entriesFile.empty() && !unpacking)
+        options.error = "Option --entries-from goes with -x, -e or -t.";
+    else if (!options.entriesFile.empty() && !options.masks.empty())
+        options.error = "Masks and --entries-from are alternatives; give one of them.";
+}
+
 } // namespace
 
 ToolOptions ParseToolArguments(const std::vector<std::string> &args)
@@ -87,6 +104,18 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args)
         }
         if (arg == "--version") {
             options.command = ToolCommand::ShowVersion;
+            continue;
+        }
+        if (arg == "--json" || arg == "--progress") {
+            (arg == "--json" ? options.json : options.progress) = true;
+            continue;
+        }
+        if (arg.rfind("--entries-from=", 0) == 0) {
+            options.entriesFile = arg.substr(15);
+            if (options.entriesFile.empty()) {
+                options.error = "Option --entries-from= needs a file name directly after it.";
+                return options;
+            }
             continue;
         }
         if (arg.size() < 2 || arg[0] != '-')
@@ -152,6 +181,9 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args)
         options.error = "No setup file given.";
     else if (!needsSetup)
         options.masks.clear();
+    if (!options.error.empty())
+        return options;
+    CheckMachineOptions(options);
     return options;
 }
 
@@ -173,6 +205,17 @@ bool ResolveToolFiles(ToolOptions &options, std::string *error, int input)
         }
     }
     options.masks = masks;
+    if (!options.entriesFile.empty()) {
+        std::vector<std::string> lines;
+        if (!ReadUtf8Lines(options.entriesFile, &lines, error))
+            return false;
+        options.entryPaths.clear();
+        for (std::string &line : lines) {
+            // Paths as they are, blanks included; only blank lines go.
+            if (line.find_first_not_of(" \t") != std::string::npos)
+                options.entryPaths.push_back(std::move(line));
+        }
+    }
     if (!options.passwordFile.empty()) {
         std::vector<std::string> lines;
         if (!ReadUtf8Lines(options.passwordFile, &lines, error))
@@ -223,6 +266,13 @@ const char *ToolUsage()
            "  -q          quiet: no line per file\n"
            "  -?, --help  this text\n"
            "  --version   the tool's version\n"
+           "  --json      with -v (and -m) or -i <setup file>: one JSON document on\n"
+           "              standard output instead of the lines (see the README)\n"
+           "  --progress  with -x, -e or -t: also lines \"<p>done_bytes total_bytes\n"
+           "              done_files total_files\", at most ten a second\n"
+           "  --entries-from=FILE  with -x, -e or -t: the entries whose listed paths are\n"
+           "              the lines of FILE (UTF-8), exactly: not masks, so *, ? and [\n"
+           "              stand for themselves; instead of masks\n"
            "Masks: * and ? wildcards, any letter case; a mask without a path delimiter\n"
            "matches the file name in any folder, one with delimiters the whole path.\n"
            "@listfile reads one mask per line (UTF-8).\n"

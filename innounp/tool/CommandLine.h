@@ -25,14 +25,19 @@ struct ToolOptions {
     std::string destination;
     std::string setupFile;
     std::vector<std::string> masks;
+    bool json = false;        // --json: one JSON document instead of the lines
+    bool progress = false;    // --progress: "<p>" lines while unpacking
+    std::string entriesFile;  // --entries-from=FILE: exact paths instead of masks
+    std::vector<std::string> entryPaths; // its lines, read by ResolveToolFiles
     std::string error; // set when the command line cannot be used
 };
 
 ToolOptions ParseToolArguments(const std::vector<std::string> &args);
 
 // Replaces "@listfile" masks by the file's lines, "-f<file>" by the password
-// it holds and "-f-" by the first line read from `input`. Returns false with
-// `error` set when a file cannot be read.
+// it holds and "-f-" by the first line read from `input`, and reads the
+// --entries-from file into `entryPaths`. Returns false with `error` set when
+// a file cannot be read.
 bool ResolveToolFiles(ToolOptions &options, std::string *error, int input = STDIN_FILENO);
 
 const char *ToolUsage();

@@ -102,4 +102,20 @@ public:
     virtual void unpackFinished(const UnpackCounts &counts) = 0;
 
     virtual void stopped(int signal) = 0;
+
+    // The setup file is open, before an engine reads it: `size` is its own
+    // (without .bin slices). Valid during the call only.
+    virtual void setupOpened(const SetupFile &setup, uint64_t size)
+    {
+        (void)setup;
+        (void)size;
+    }
+    // --progress: how far -x, -e or -t have come (Progress.h says when).
+    virtual void progress(uint64_t doneBytes, uint64_t totalBytes, size_t doneFiles, size_t totalFiles)
+    {
+        (void)doneBytes;
+        (void)totalBytes;
+        (void)doneFiles;
+        (void)totalFiles;
+    }
 };

@@ -237,3 +237,9 @@ void TextReport::stopped(int signal)
 {
     m_out.error("Stopped by signal " + std::to_string(signal) + "; partial files were removed.");
 }
+
+void TextReport::progress(uint64_t doneBytes, uint64_t totalBytes, size_t doneFiles, size_t totalFiles)
+{
+    m_out.progress(Decimal(doneBytes) + ' ' + Decimal(totalBytes) + ' ' + Decimal(doneFiles) + ' '
+        + Decimal(totalFiles));
+}

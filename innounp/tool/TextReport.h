@@ -22,6 +22,7 @@ public:
     void entry(const EntryOutcome &outcome) override;
     void unpackFinished(const UnpackCounts &counts) override;
     void stopped(int signal) override;
+    void progress(uint64_t doneBytes, uint64_t totalBytes, size_t doneFiles, size_t totalFiles) override;
 
 private:
     ToolOutput &m_out;

@@ -28,6 +28,8 @@ public:
     void warning(std::string_view text) { put(m_markers ? "<4>" : "", text); }
     // A value line of its own ("<2>" with markers).
     void marked(std::string_view text) { put(m_markers ? "<2>" : "", text); }
+    // A progress line: "<p>" always, also without markers or with -q.
+    void progress(std::string_view text) { put("<p>", text); }
     const std::vector<std::string> &lines() const { return m_lines; }
     // Lines with no work in between (a listing) go out in one go at the end.
     void beginBurst() { m_burst = true; }

@@ -4,7 +4,9 @@
 #include "engines/UnpackEngine.h"
 #include "placement/Placement.h"
 #include "placement/SafeDestination.h"
+#include "tool/EntryList.h"
 #include "tool/FileMasks.h"
+#include "tool/Progress.h"
 
 #include "base/FdGuard.h"
 #include "base/StringUtils.h"
@@ -101,14 +103,17 @@ struct Selection {
     std::vector<int> inside;
     size_t selected = 0;
     size_t external = 0;
+    std::vector<std::string> unmatched; // --entries-from lines that name no entry
 };
 
-Selection Select(const std::vector<SetupEntry> &entries, const std::vector<std::string> &masks)
+Selection Select(const std::vector<SetupEntry> &entries, const ToolOptions &options)
 {
-    const FileMasks filter(masks);
+    const FileMasks filter(options.masks);
+    EntryList exact(options.entryPaths);
+    const bool byPath = !options.entriesFile.empty();
     Selection selection;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!filter.selects(entries[i].path))
+        if (!(byPath ? exact.selects(entries[i].path) : filter.selects(entries[i].path)))
             continue;
         ++selection.selected;
         if (entries[i].external)
@@ -116,7 +121,19 @@ Selection Select(const std::vector<SetupEntry> &entries, const std::vector<std::
         else
             selection.inside.push_back(int(i));
     }
+    if (byPath)
+        selection.unmatched = exact.unmatched();
     return selection;
+}
+
+// A --entries-from line that named no entry fails, after the others are done.
+void ReportUnmatched(const Selection &selection, RunReport &report, UnpackCounts &counts)
+{
+    for (const std::string &path : selection.unmatched) {
+        ++counts.selected;
+        ++counts.failed;
+        report.entry({ -1, Outcome::Failed, path, "no entry has this path" });
+    }
 }
 
 class ExtractSink : public EngineSink {
@@ -208,7 +225,7 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, const SetupView &v
     RunReport &report, const std::atomic<bool> *stop)
 {
     const std::vector<SetupEntry> &entries = engine.entries();
-    const Selection selection = Select(entries, options.masks);
+    const Selection selection = Select(entries, options);
     std::vector<std::string> paths;
     std::vector<bool> installedByDefault;
     paths.reserve(entries.size());
@@ -248,7 +265,8 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, const SetupView &v
         sink.targets.emplace(placed.entry, placed.components);
         chosen.push_back(placed.entry);
     }
-    const EngineStatus status = engine.extract(chosen, sink);
+    const EngineStatus status = WithProgress(options.progress, report, entries, chosen, sink,
+        [&](EngineSink &counted) { return engine.extract(chosen, counted); });
     // A destination made for nothing is removed again; complete files stay.
     if (Stopped(stop) || (status != EngineStatus::Ok && counts.done == 0))
         destination.discardIfCreated();
@@ -259,6 +277,7 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, const SetupView &v
         report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
         return ExitOther;
     }
+    ReportUnmatched(selection, report, counts);
     ReportDataPassword(status, report);
     report.unpackFinished(counts);
     if (status != EngineStatus::Ok)
@@ -310,14 +329,15 @@ int Test(const ToolOptions &options, UnpackEngine &engine, const SetupView &view
     const std::atomic<bool> *stop)
 {
     const std::vector<SetupEntry> &entries = engine.entries();
-    const Selection selection = Select(entries, options.masks);
+    const Selection selection = Select(entries, options);
     report.unpackStarted(view, std::string(), true);
     UnpackCounts counts;
     counts.test = true;
     counts.selected = selection.selected;
     counts.external = selection.external;
     TestSink sink(entries, report, counts, stop);
-    const EngineStatus status = engine.test(selection.inside, sink);
+    const EngineStatus status = WithProgress(options.progress, report, entries, selection.inside, sink,
+        [&](EngineSink &counted) { return engine.test(selection.inside, counted); });
     if (Stopped(stop))
         return ExitOther;
     PassOnMessages(engine, report);
@@ -325,6 +345,7 @@ int Test(const ToolOptions &options, UnpackEngine &engine, const SetupView &view
         report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
         return ExitOther;
     }
+    ReportUnmatched(selection, report, counts);
     ReportDataPassword(status, report);
     report.unpackFinished(counts);
     if (status != EngineStatus::Ok)
@@ -390,7 +411,9 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
             report.failure(FailureKind::Io, "The setup file \"" + options.setupFile + "\" does not exist or is not a file.");
         return ExitOther;
     }
+    report.setupOpened(setup, uint64_t(info.st_size));
     engine.setEmbeddedFiles(options.embedded);
+    engine.setDetailsWanted(options.json);
     const bool extracting = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat;
     const bool testing = options.command == ToolCommand::Test;
     SafeDestination destination;
@@ -401,7 +424,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
         }
         // Everything is wanted: an engine that writes whole files may start
         // while the headers are read.
-        if (options.masks.empty())
+        if (options.masks.empty() && options.entriesFile.empty())
             engine.prefetchAll(setup, options.password, options.hasPassword, [&destination] {
                 std::string unused;
                 return destination.makeStagingDir(&unused);

@@ -3,6 +3,7 @@
 #include "engines/AutoEngine.h"
 #include "engines/innoextract/InnoextractEngine.h"
 #include "tool/CommandLine.h"
+#include "tool/JsonReport.h"
 #include "tool/Signals.h"
 #include "tool/TextReport.h"
 #include "tool/ToolRun.h"
@@ -50,12 +51,19 @@ int main(int argc, char *argv[])
     fallback->setStopFlag(&stop);
     AutoEngine engine(std::move(fallback));
     ToolOutput out(options.markers, options.quiet, WriteLine, Flush);
-    TextReport report(out);
-    const int code = RunTool(options, engine, report, &stop);
+    TextReport text(out);
+    // --json: one document at the end, instead of the lines.
+    JsonReport json(options.hasPassword || !options.passwordFile.empty() || options.passwordFromInput);
+    RunReport &report = options.json ? static_cast<RunReport &>(json) : text;
+    int code = RunTool(options, engine, report, &stop);
     if (const int signal = StopSignal()) {
         report.stopped(signal);
-        Flush();
-        return 128 + signal;
+        code = 128 + signal;
     }
+    if (options.json) {
+        const std::string document = json.document();
+        std::fwrite(document.data(), 1, document.size(), stdout);
+    }
+    Flush();
     return code;
 }

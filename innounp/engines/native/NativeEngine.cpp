@@ -1,6 +1,7 @@
 #include "engines/native/NativeEngine.h"
 
 #include "engines/FileTimes.h"
+#include "engines/native/NativeDetails.h"
 #include "placement/Placement.h"
 
 #include "base/StringUtils.h"
@@ -82,6 +83,8 @@ public:
         {
             std::lock_guard lock(m_mutex);
             open = &m_open[location];
+            for (int entry : m_entriesOf.at(location))
+                m_sink.entryProgress(entry, size);
         }
         for (int &fd : open->fds) {
             if (fd < 0)
@@ -242,6 +245,8 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const std::string &passw
     m_summary.architecture = ArchitectureText(header, version);
     m_summary.privileges = PrivilegesText(header.privilegesRequired);
     m_summary.encryption = inno::Describe(m_installer->encryption());
+    if (m_wantDetails)
+        DescribeSetup(m_summary, *m_installer);
 
     // Times are shown by listings and given to extracted files; a test
     // needs none.
@@ -280,6 +285,8 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const std::string &passw
             entry.external = true;
             m_entryLocations.push_back(-1);
         }
+        if (m_wantDetails)
+            DescribeFile(entry, file, data, m_installer->encryption() != inno::Encryption::None);
         m_entries.push_back(std::move(entry));
         fileIndexes.push_back(int(i));
     }
@@ -327,6 +334,8 @@ void NativeEngine::addEmbeddedEntries(const std::vector<int> &fileIndexes)
     add("install_script.iss", inno::WriteInstallScript(data, m_installer->version(), embedded, facts));
     for (const inno::EmbeddedFile &file : embedded.files)
         add(file.path, file.content);
+    if (m_wantDetails)
+        DescribeEmbedded(made, embedded, data, m_embeddedContent);
     m_entries.insert(m_entries.begin(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
     m_entryLocations.insert(m_entryLocations.begin(), made.size(), -1);
 }

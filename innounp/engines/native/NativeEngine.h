@@ -27,6 +27,7 @@ public:
     EngineStatus test(const std::vector<int> &chosen, EngineSink &sink) override;
     bool canProduceEmbeddedFiles() const override { return true; }
     void setEmbeddedFiles(bool wanted) override { m_wantEmbedded = wanted; }
+    void setDetailsWanted(bool wanted) override { m_wantDetails = wanted; }
 
     // True after open() refused an installer older than the reader's range,
     // which another engine may still read.
@@ -44,5 +45,6 @@ private:
     std::vector<int> m_entryLocations; // per entry: its location index, -1 when none
     std::unordered_map<int, std::string> m_embeddedContent; // per embedded entry
     bool m_wantEmbedded = false;
+    bool m_wantDetails = false;
     bool m_tooOld = false;
 };
