@@ -41,6 +41,9 @@ private Q_SLOTS:
     void passwordFromInput();
     void masks_data();
     void masks();
+    void machineOptions_data();
+    void machineOptions();
+    void entriesFile();
 };
 
 void TestInnounpCommandLine::parse_data()
@@ -204,6 +207,76 @@ void TestInnounpCommandLine::masks()
     QFETCH(QStringList, masks);
     QFETCH(QString, path);
     QTEST(FileMasks(Words(masks)).selects(path.toStdString()), "selected");
+}
+
+// --json, --progress and --entries-from, and the commands they go with.
+void TestInnounpCommandLine::machineOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("error"); // a word of the refusal; empty when accepted
+
+    const int info = int(ToolCommand::Info);
+    QTest::newRow("listing") << QStringList { "--json", "-v", "-m", "s.exe" } << int(ToolCommand::List) << "";
+    QTest::newRow("-i with a setup file is its information")
+        << QStringList { "-i", "--json", "s.exe" } << info << "";
+    QTest::newRow("no command is the information too") << QStringList { "--json", "s.exe" } << info << "";
+    QTest::newRow("the version") << QStringList { "--json", "--version" } << int(ToolCommand::ShowVersion) << "";
+    QTest::newRow("-i alone lists versions, not as JSON") << QStringList { "--json", "-i" } << 0 << "--json";
+    QTest::newRow("no JSON for an extraction") << QStringList { "--json", "-x", "s.exe" } << 0 << "--json";
+    QTest::newRow("no JSON for languages") << QStringList { "--json", "-l", "s.exe" } << 0 << "--json";
+    QTest::newRow("progress while extracting")
+        << QStringList { "--progress", "-x", "-dout", "s.exe" } << int(ToolCommand::Extract) << "";
+    QTest::newRow("progress is ignored by a listing") << QStringList { "--progress", "-v", "s.exe" }
+                                                     << int(ToolCommand::List) << "";
+    QTest::newRow("exact entries for a test")
+        << QStringList { "-t", "--entries-from=list.txt", "s.exe" } << int(ToolCommand::Test) << "";
+    QTest::newRow("exact entries or masks, not both")
+        << QStringList { "-x", "--entries-from=list.txt", "s.exe", "*.txt" } << 0 << "alternatives";
+    QTest::newRow("exact entries only to unpack") << QStringList { "-v", "--entries-from=list.txt", "s.exe" } << 0
+                                                  << "--entries-from";
+    QTest::newRow("exact entries need a file") << QStringList { "-x", "--entries-from=", "s.exe" } << 0
+                                               << "--entries-from";
+    QTest::newRow("after the setup file it is a mask")
+        << QStringList { "-v", "s.exe", "--json" } << int(ToolCommand::List) << "";
+}
+
+void TestInnounpCommandLine::machineOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const ToolOptions options = ParseToolArguments(Words(args));
+    if (!error.isEmpty()) {
+        QVERIFY2(Text(options.error).contains(error), options.error.c_str());
+        return;
+    }
+    QVERIFY2(options.error.empty(), options.error.c_str());
+    QTEST(int(options.command), "command");
+    // Only before the setup file is it an option.
+    QCOMPARE(options.json, args.contains("--json") && options.masks.empty());
+    QCOMPARE(options.progress, args.contains("--progress"));
+}
+
+void TestInnounpCommandLine::entriesFile()
+{
+    QTemporaryDir dir;
+    QFile list(dir.filePath("entries.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    // A byte order mark, CR LF, blank lines, blanks that belong to a name, and
+    // a name that is not UTF-8.
+    list.write("\xEF\xBB\xBF{app}\\a[1].txt\r\n\r\n   \n {app}\\lead.txt \n{app}\\b\xE4.txt\n{app}\\*");
+    list.close();
+    ToolOptions options = ParseToolArguments(Words({ "-x", "--entries-from=" + list.fileName(), "s.exe" }));
+    QVERIFY2(options.error.empty(), options.error.c_str());
+    std::string error;
+    QVERIFY(ResolveToolFiles(options, &error));
+    QCOMPARE(options.entryPaths,
+        (std::vector<std::string> { "{app}\\a[1].txt", " {app}\\lead.txt ", "{app}\\b\xE4.txt", "{app}\\*" }));
+    QVERIFY(options.masks.empty());
+
+    ToolOptions missing = ParseToolArguments(Words({ "-x", "--entries-from=" + dir.filePath("none"), "s.exe" }));
+    QVERIFY(!ResolveToolFiles(missing, &error));
+    QVERIFY(error.find("none") != std::string::npos);
 }
 
 QTEST_GUILESS_MAIN(TestInnounpCommandLine)
