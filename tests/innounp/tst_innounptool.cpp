@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -318,6 +319,14 @@ QString WithDataVersion(const QString &source, const QByteArray &from, const QBy
 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0; }
 
+// The document of a --json run: all its output, one line; empty when it is not.
+QJsonObject JsonOf(const ToolRun &run)
+{
+    if (run.lines.size() != 2 || !run.lines.last().isEmpty())
+        return QJsonObject();
+    return QJsonDocument::fromJson(run.lines.first().toUtf8()).object();
+}
+
 // A copy of `setup` (before 6.5: no encryption header) whose two header
 // blocks `forge` changes; they go back stored, framed as the compiler frames
 // them. Returns the names of the files whose data the change touches, as
@@ -387,6 +396,18 @@ private Q_SLOTS:
     void publicInstallers();
     void sameAsInnoextract_data();
     void sameAsInnoextract();
+    void jsonListing_data();
+    void jsonListing();
+    void jsonPublicInstallers_data();
+    void jsonPublicInstallers();
+    void jsonInformation_data();
+    void jsonInformation();
+    void jsonErrors_data();
+    void jsonErrors();
+    void jsonDamagedEntry();
+    void progress_data();
+    void progress();
+    void exactEntries();
 
 private:
     // An innoextract that reads the real basic 5.5.9 installer in place of
@@ -415,6 +436,7 @@ private:
     QString m_damaged61;   // empty without the shared fixtures
     QString m_older;       // basic 5.5.9 claiming data version 5.4.1: the fallback's
     QString m_newer;       // ... claiming 9.9.9: no engine's
+    QString m_truncated;   // basic 6.3.1 cut in the middle of its file data
 };
 
 void TestInnounpTool::initTestCase()
@@ -441,6 +463,8 @@ void TestInnounpTool::initTestCase()
     m_older = WithDataVersion(DataDir + "/basic-5.5.9.exe", "5.5.7", "5.4.1", m_work.filePath("older.exe"));
     m_newer = WithDataVersion(DataDir + "/basic-5.5.9.exe", "5.5.7", "9.9.9", m_work.filePath("newer.exe"));
     QVERIFY(!m_older.isEmpty() && !m_newer.isEmpty());
+    m_truncated = m_work.filePath("truncated.exe");
+    QVERIFY(WriteAll(m_truncated, ReadAll(DataDir + "/basic-6.3.1.exe").left(300000)));
 }
 
 void TestInnounpTool::extract_data()
@@ -1450,6 +1474,370 @@ void TestInnounpTool::sameAsInnoextract()
         else
             QCOMPARE(it.value(), copies);
     }
+}
+
+// --json -v -m on every fixture installer: every entry against the manifest
+// (name, size, the checksum the format stores, time, conditions, what a
+// default installation writes), the setup's facts, the embedded texts.
+void TestInnounpTool::jsonListing_data()
+{
+    everySharedInstaller_data();
+}
+
+void TestInnounpTool::jsonListing()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, manifest);
+    const QString version = setup.section('/', -2, -2);
+    const QString script = setup.section('/', -1).section('-', 0, 0);
+    const ToolRun run = RunInnounp({ "-v", "-m", "--json", setup }, { { "TZ", "UTC" } });
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject document = JsonOf(run);
+    QVERIFY2(!document.isEmpty(), qPrintable(run.lines.join('\n')));
+
+    // The setup: what the fixtures' notes and scripts say.
+    const QJsonObject expected = QJsonDocument::fromJson(ReadAll(manifest)).object();
+    const QJsonObject directives = expected.value("setup").toObject();
+    const QJsonObject facts = document.value("setup").toObject();
+    const QMap<QString, QString> dataVersions { { "5.5.1", "5.5.0" }, { "5.5.6", "5.5.6" }, { "5.5.9", "5.5.7" },
+        { "5.6.1", "5.5.7" }, { "6.0.2", "6.0.0" }, { "6.0.5", "6.0.0" }, { "6.2.0", "6.1.0" }, { "6.3.1", "6.3.0" },
+        { "6.4.1", "6.4.0.1" }, { "6.5.4", "6.5.2" }, { "6.6.1", "6.6.1" } };
+    QCOMPARE(facts.value("dataVersion").toString(), dataVersions.value(version));
+    QCOMPARE(facts.value("unicode").toBool(), version != "5.5.1");
+    QCOMPARE(facts.value("size").toInteger(), QFileInfo(setup).size());
+    // The compiler's words, as libraries name them; lzma2 is its default.
+    const QMap<QString, QString> libraries { { "zip", "zlib" }, { "bzip", "bzip2" } };
+    const QString compression = directives.value("Compression").toString("lzma2").section('/', 0, 0);
+    QCOMPARE(facts.value("compression").toString(), libraries.value(compression, compression));
+    QCOMPARE(facts.value("solid").toBool(), directives.value("SolidCompression").toString() == "yes");
+    const bool encrypted = directives.value("Encryption").toString() == "yes";
+    QCOMPARE(facts.value("encryption").toString(), QString(encrypted ? "files" : "none"));
+    QCOMPARE(facts.value("cipher").toString(), QString(!encrypted ? "" : version >= "6.4" ? "xchacha20" : "arc4"));
+    QCOMPARE(facts.value("passwordNeeded").toBool(), encrypted);
+    QCOMPARE(facts.value("passwordProtected").toBool(), directives.contains("Password"));
+
+    // The files, in any order: every field that the manifest can tell.
+    const bool sha256 = version >= "6.4";
+    const QList<ManifestFile> files = ReadManifest(manifest, version);
+    const QJsonArray manifestFiles = expected.value("files").toArray();
+    // A default installation is in the first language.
+    const QString language = expected.value("sections").toObject().value("languages").toArray().first()
+                                 .toObject().value("name").toString("default");
+    QStringList wanted, got;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QJsonObject file = manifestFiles[i].toObject();
+        const QStringList languages = file.value("languages").toVariant().toStringList();
+        const bool installed = files[i].installedByDefault && (languages.isEmpty() || languages.contains(language));
+        const QStringList row { file.value("install_path").toString(), QString::number(file.value("size").toInteger()),
+            (sha256 ? "sha256 " : "sha1 ") + file.value(sha256 ? "sha256" : "sha1").toString(),
+            files[i].time.toString(Qt::ISODate), file.value("components").toVariant().toStringList().join(' '),
+            file.value("tasks").toVariant().toStringList().join(' '),
+            languages.join(' '), file.value("check").toString(), installed ? "installed" : "not installed" };
+        wanted.append(row.join('|'));
+    }
+    const QJsonArray entries = document.value("entries").toArray();
+    QMap<qint64, QString> checksumOfLocation;
+    QMap<QString, qsizetype> firstOfPath;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonObject entry = entries[i].toObject();
+        const QString path = entry.value("path").toString();
+        // The first of a path is named by the later ones.
+        QCOMPARE(entry.value("duplicateOf").toInteger(-1), firstOfPath.value(path, -1));
+        firstOfPath.insert(path, firstOfPath.value(path, i));
+        if (entry.contains("embedded"))
+            continue;
+        const QJsonObject checksum = entry.value("checksum").toObject();
+        const QStringList row { path, QString::number(entry.value("size").toInteger()),
+            checksum.value("algorithm").toString() + ' ' + checksum.value("value").toString(),
+            entry.value("time").toString(), entry.value("components").toVariant().toStringList().join(' '),
+            entry.value("tasks").toVariant().toStringList().join(' '),
+            entry.value("languages").toVariant().toStringList().join(' '), entry.value("check").toString(),
+            entry.value("installedByDefault").toBool() ? "installed" : "not installed" };
+        got.append(row.join('|'));
+        // Stored local times: the zone is the tool's (UTC here).
+        QVERIFY(entry.value("timeLocal").toBool());
+        QCOMPARE(entry.value("encrypted").toBool(), encrypted);
+        QVERIFY(!entry.value("external").toBool());
+        QVERIFY(entry.value("flags").isArray());
+        // Entries that share a stored copy share its checksum.
+        const qint64 location = entry.value("location").toInteger(-1);
+        QVERIFY(location >= 0);
+        QCOMPARE(checksumOfLocation.value(location, row[2]), row[2]);
+        checksumOfLocation.insert(location, row[2]);
+    }
+    wanted.sort();
+    got.sort();
+    QCOMPARE(got, wanted);
+    if (script == "duplicates") // one source installed three times is stored once
+        QCOMPARE(checksumOfLocation.size(), files.size() - 2);
+
+    // -m: the script first, and the texts the manifest knows by their digest.
+    QCOMPARE(entries.first().toObject().value("embedded").toString(), QString("script"));
+    const QJsonObject texts = expected.value("embedded_in_header").toObject();
+    for (const QString &directive : texts.keys()) {
+        const QString path = "embedded\\" + texts.value(directive).toObject().value("source").toString();
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+            [&path](const QJsonValue &value) { return value.toObject().value("path").toString() == path; });
+        QVERIFY2(entry != entries.end(), qPrintable(path));
+        QCOMPARE(entry->toObject().value("checksum").toObject().value("value").toString(),
+            texts.value(directive).toObject().value("sha256").toString());
+    }
+}
+
+// Installers made by others: every entry against the list of files read
+// from their headers by a separate reader; where there is none (7.x), the
+// text listing's sizes.
+void TestInnounpTool::jsonPublicInstallers_data()
+{
+    publicInstallers_data();
+}
+
+void TestInnounpTool::jsonPublicInstallers()
+{
+    QFETCH(QString, setup);
+    const ToolRun run = RunInnounp({ "-v", "--json", setup });
+    QCOMPARE(run.exitCode, 0);
+    const QJsonArray entries = JsonOf(run).value("entries").toArray();
+    QVERIFY(!entries.isEmpty());
+    QStringList wanted, got, sizes;
+    for (const QByteArray &tsv : ReadAll(setup + ".contents.tsv").split('\n')) {
+        const QList<QByteArray> fields = tsv.split('\t');
+        if (fields.size() == 8 && !tsv.startsWith('#'))
+            wanted.append(QString::fromUtf8(QByteArray(tsv).replace('\t', '|')));
+    }
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QJsonObject checksum = entry.value("checksum").toObject();
+        got.append(QStringList { entry.value("path").toString(),
+            entry.value("languages").toVariant().toStringList().join(' '),
+            entry.value("components").toVariant().toStringList().join(' '),
+            entry.value("tasks").toVariant().toStringList().join(' '),
+            QString::number(entry.value("location").toInteger(-1)), QString::number(entry.value("size").toInteger()),
+            checksum.value("algorithm").toString(), checksum.value("value").toString() }
+                       .join('|'));
+        sizes.append(QString("%1  %2").arg(entry.value("size").toInteger()).arg(entry.value("path").toString()));
+    }
+    if (wanted.isEmpty()) {
+        const ToolRun listed = RunInnounp({ "-v", "-h", setup });
+        for (const QString &line : listed.lines) {
+            const QRegularExpressionMatch match = QRegularExpression("^ *(\\d+)  \\S+ \\S+  (.+)$").match(line);
+            if (match.hasMatch())
+                wanted.append(match.captured(1) + "  " + match.captured(2));
+        }
+        got = sizes;
+    }
+    QVERIFY(!wanted.isEmpty());
+    QCOMPARE(got, wanted);
+}
+
+// -i --json: the [Setup] values of each fixture's script, as far as the
+// headers hold them.
+void TestInnounpTool::jsonInformation_data()
+{
+    everySharedInstaller_data();
+}
+
+void TestInnounpTool::jsonInformation()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, manifest);
+    const QString version = setup.section('/', -2, -2);
+    const ToolRun run = RunInnounp({ "-i", "--json", setup });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.lines.join('\n').contains("Secret123"), "the password is never shown");
+    const QJsonObject info = JsonOf(run).value("info").toObject();
+    const QJsonObject expected = QJsonDocument::fromJson(ReadAll(manifest)).object();
+    // Not in the headers: the compiler's own settings, the version
+    // resource, file names and the password.
+    static const QRegularExpression notStored(
+        "^(SourceDir|VersionInfo.*|LicenseFile|InfoBeforeFile|Password|Encryption|DiskSliceSize|SlicesPerDisk)$");
+    const QJsonObject directives = expected.value("setup").toObject();
+    for (const QString &name : directives.keys()) {
+        if (notStored.match(name).hasMatch()) {
+            QVERIFY2(!info.contains(name) || name == "Encryption", qPrintable(name));
+            continue;
+        }
+        // The preprocessor's common.iss: {#PF} is {autopf} from 6.0, {pf} before.
+        QString value = directives.value(name).toString();
+        value.replace("{#PF}", version >= "6" ? "{autopf}" : "{pf}");
+        if (name == "Compression")
+            value = value.section('/', 0, 0); // the level is not stored
+        const QJsonValue got = info.value(name);
+        QVERIFY2(!got.isUndefined(), qPrintable(name));
+        QCOMPARE(got.isBool() ? QString(got.toBool() ? "yes" : "no") : got.toString(), value);
+    }
+    QString key = directives.value("AppId").toString();
+    QCOMPARE(info.value("UninstallKey").toString(), key.replace("{{", "{") + "_is1");
+    QStringList languages, names;
+    for (const QJsonValue &language : expected.value("sections").toObject().value("languages").toArray())
+        languages.append(language.toObject().value("name").toString());
+    for (const QJsonValue &language : info.value("Languages").toArray()) {
+        names.append(language.toObject().value("name").toString());
+        QVERIFY(language.toObject().value("languageId").toInteger() > 0);
+    }
+    QCOMPARE(names, languages.isEmpty() ? QStringList { "default" } : languages);
+    QVERIFY(!info.value("CompilerVersions").toString().isEmpty());
+}
+
+// A refused or damaged installer: one JSON document with the error object,
+// the exit code and the message of the same run without --json.
+void TestInnounpTool::jsonErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("newer than the reader") << QStringList { "-v", m_newer } << "unsupported" << 1;
+    QTest::newRow("not an installer") << QStringList { "-i", DataDir + "/basic.json" } << "damaged" << 2;
+    QTest::newRow("truncated") << QStringList { "-v", m_truncated } << "damaged" << 2;
+    QTest::newRow("wrong password") << QStringList { "-v", "-pnope", DataDir + "/encrypted-5.5.9.exe" }
+                                    << "wrongPassword" << 2;
+    QTest::newRow("no such setup") << QStringList { "-i", DataDir + "/none.exe" } << "io" << 3;
+    QTest::newRow("not with an extraction") << QStringList { "-x", DataDir + "/basic-5.5.9.exe" } << "usage" << 3;
+    if (!m_damaged61.isEmpty())
+        QTest::newRow("damaged headers") << QStringList { "-v", m_damaged61 } << "damaged" << 2;
+}
+
+void TestInnounpTool::jsonErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, kind);
+    const ToolRun run = RunInnounp(QStringList { "--json" } + args);
+    QTEST(run.exitCode, "exitCode");
+    const QJsonObject document = JsonOf(run);
+    QVERIFY2(!document.isEmpty(), qPrintable(run.lines.join('\n')));
+    const QJsonObject error = document.value("error").toObject();
+    QCOMPARE(error.value("kind").toString(), kind);
+    QVERIFY(!document.contains("entries") && !document.contains("info"));
+    if (kind == "usage")
+        return;
+    // Without --json, -i lists versions: the text run gets the information with no command.
+    QStringList plain = args;
+    plain.removeAll("-i");
+    const ToolRun text = RunInnounp(QStringList { "-z" } + plain);
+    QCOMPARE(text.exitCode, run.exitCode);
+    QVERIFY2(text.lines.contains("<1>" + error.value("message").toString()), qPrintable(text.lines.join('\n')));
+    // What is known of the file: its name and size once it was opened.
+    const QJsonObject setup = document.value("setup").toObject();
+    QCOMPARE(setup.value("size").toInteger(-1), kind == "io" ? -1 : QFileInfo(args.last()).size());
+    if (kind == "unsupported")
+        QCOMPARE(setup.value("dataVersion").toString(), QString("9.9.9"));
+}
+
+// Whatever the engine cannot read of one entry is in the listing as its damage.
+void TestInnounpTool::jsonDamagedEntry()
+{
+    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
+    if (!QFileInfo::exists(setup))
+        QSKIP("the shared fixtures are not here");
+    QTemporaryDir dir;
+    const QString forged = dir.filePath("forged.exe");
+    const QSet<QString> lost
+        = WriteForged(setup, forged, [](std::string &, std::string &two, const inno::Installer &) -> QSet<int> {
+              const qint64 huge = std::numeric_limits<qint64>::max();
+              std::memcpy(two.data() + 20, &huge, 8); // OriginalSize of the first location
+              return { 0 };
+          });
+    QVERIFY(!lost.isEmpty());
+    const ToolRun run = RunInnounp({ "-v", "--json", forged });
+    QCOMPARE(run.exitCode, 0);
+    QStringList damaged;
+    for (const QJsonValue &value : JsonOf(run).value("entries").toArray()) {
+        if (value.toObject().contains("damage"))
+            damaged.append(value.toObject().value("path").toString());
+    }
+    QCOMPARE(QSet<QString>(damaged.begin(), damaged.end()), lost);
+    QVERIFY(run.lines.first().contains("\"size\":9223372036854775807,"));
+}
+
+// --progress on real extractions and tests: lines of exactly four numbers
+// that never go down, bytes that move within a big file, and totals that
+// are those of the files the run writes or checks.
+void TestInnounpTool::progress_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("manifest");
+    if (QFileInfo::exists(BigSetup)) {
+        QTest::newRow("big, extract") << BigSetup << QStringList { "-x" } << SharedDir + "/manifest/big.json";
+        QTest::newRow("big, test") << BigSetup << QStringList { "-t" } << SharedDir + "/manifest/big.json";
+    }
+    const QString many = SharedDir + "/5.5.6/manyfiles-5.5.6.exe";
+    if (QFileInfo::exists(many))
+        QTest::newRow("manyfiles, extract, quiet")
+            << many << QStringList { "-x", "-q" } << SharedDir + "/manifest/manyfiles.json";
+    // A copy a default installation leaves out is not written, so not counted.
+    QTest::newRow("duplicates, extract") << DataDir + "/duplicates-5.5.9.exe" << QStringList { "-x" }
+                                         << DataDir + "/duplicates.json";
+    QTest::newRow("encrypted, flat") << DataDir + "/encrypted-5.5.9.exe" << QStringList { "-e", "-pSecret123" }
+                                     << DataDir + "/encrypted.json";
+}
+
+void TestInnounpTool::progress()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, options);
+    QFETCH(QString, manifest);
+    QTemporaryDir dir;
+    QElapsedTimer timer;
+    timer.start();
+    const ToolRun run = RunInnounp(QStringList { "--progress", "-d" + dir.path() } + options + QStringList { setup });
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    // The totals: one copy per path for -x, every file for -t.
+    const QList<ManifestFile> files = ReadManifest(manifest);
+    QMap<QString, qint64> sizes;
+    for (const ManifestFile &file : files) {
+        if (options.contains("-t"))
+            sizes.insert(file.installPath + QString::number(sizes.size()), file.size);
+        else if (file.installedByDefault || !sizes.contains(file.installPath))
+            sizes.insert(file.installPath, file.size);
+    }
+    qint64 total = 0;
+    for (qint64 size : sizes)
+        total += size;
+
+    QList<QList<qint64>> progress;
+    for (const QString &line : run.lines.filter(QRegularExpression("^<p>"))) {
+        const QRegularExpressionMatch match = QRegularExpression("^<p>(\\d+) (\\d+) (\\d+) (\\d+)$").match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        progress.append({ match.captured(1).toLongLong(), match.captured(2).toLongLong(),
+            match.captured(3).toLongLong(), match.captured(4).toLongLong() });
+    }
+    QVERIFY(progress.size() >= 2);
+    QCOMPARE(progress.last(), (QList<qint64> { total, total, sizes.size(), sizes.size() }));
+    bool withinFile = false;
+    for (qsizetype i = 1; i < progress.size(); ++i) {
+        for (int n = 0; n < 4; ++n)
+            QVERIFY(progress[i][n] >= progress[i - 1][n]);
+        withinFile = withinFile || (progress[i][2] == 0 && progress[i][0] > 0);
+    }
+    if (setup == BigSetup)
+        QVERIFY2(withinFile, "the bytes move while the first file is decoded");
+    // At most ten a second (the rate itself is tested with a clock of our own).
+    QVERIFY2(progress.size() <= 10 * (elapsed / 1000 + 1), qPrintable(QString::number(progress.size())));
+    QCOMPARE(run.lines.filter(QRegularExpression("^(extracted|checked): ")).isEmpty(), options.contains("-q"));
+}
+
+// --entries-from on a real installer: "*" selects nothing but itself, a path
+// names exactly one file, the script comes with -m.
+void TestInnounpTool::exactEntries()
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("entries.txt");
+    QVERIFY(WriteAll(list, "{app}\\docs\\user guide.txt\r\ninstall_script.iss\r\n{app}\\*\r\n"));
+    const QString dest = dir.filePath("out");
+    const ToolRun run = RunInnounp({ "-x", "-m", "-z", "--entries-from=" + list, "-d" + dest,
+        DataDir + "/basic-5.5.9.exe" });
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.lines.filter(QRegularExpression("^<1>")),
+        QStringList { "<1>failed: {app}\\*: no entry has this path" });
+    QCOMPARE(TreeDigest(dest).size(), 2);
+    QVERIFY(QFileInfo::exists(dest + "/{app}/docs/user guide.txt"));
+    QVERIFY(QFileInfo::exists(dest + "/install_script.iss"));
+    // The same names as masks are more: "*" is then every file.
+    QTemporaryDir masked;
+    QCOMPARE(RunInnounp({ "-x", "-d" + masked.path(), DataDir + "/basic-5.5.9.exe", "{app}\\*" }).exitCode, 0);
+    QCOMPARE(TreeDigest(masked.path()).size(), 7);
 }
 
 QTEST_GUILESS_MAIN(TestInnounpTool)
