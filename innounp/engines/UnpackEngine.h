@@ -45,7 +45,7 @@ struct SetupEntry {
     std::vector<std::string> flags;     // its [Files] flags in the compiler's words
     int location = -1;                  // index of its stored data; entries sharing a copy share it
     std::string checksumAlgorithm;      // "sha256", "sha1", "md5", "crc32"
-    std::string checksum;               // lowercase hex
+    std::string checksum;               // the digest's bytes
     std::string embeddedKind;           // for embedded entries: "script", "license", ...
     bool timeIsLocal = false;           // `time` is a stored wall-clock time read in this zone
 };

@@ -1,5 +1,7 @@
 #include "tool/EntryList.h"
 
+#include <unordered_set>
+
 EntryList::EntryList(const std::vector<std::string> &paths) : m_paths(paths)
 {
     for (const std::string &path : paths)
@@ -18,9 +20,9 @@ bool EntryList::selects(const std::string &path)
 std::vector<std::string> EntryList::unmatched() const
 {
     std::vector<std::string> result;
-    std::unordered_map<std::string, bool> told;
+    std::unordered_set<std::string> told;
     for (const std::string &path : m_paths) {
-        if (!m_used.at(path) && told.emplace(path, true).second)
+        if (!m_used.at(path) && told.insert(path).second)
             result.push_back(path);
     }
     return result;

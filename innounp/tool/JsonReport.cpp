@@ -126,7 +126,7 @@ Json EntryObject(const SetupEntry &entry, bool detailed, std::optional<size_t> d
     if (entry.location >= 0)
         object["location"] = entry.location;
     if (!entry.checksumAlgorithm.empty())
-        object["checksum"] = { { "algorithm", entry.checksumAlgorithm }, { "value", entry.checksum } };
+        object["checksum"] = { { "algorithm", entry.checksumAlgorithm }, { "value", Hex(entry.checksum) } };
     if (entry.embedded && !entry.embeddedKind.empty())
         object["embedded"] = entry.embeddedKind;
     if (detailed && !entry.embedded)

@@ -411,7 +411,7 @@ void TestInnounpRun::jsonEntries()
     script.embedded = true;
     script.embeddedKind = "script";
     script.checksumAlgorithm = "sha256";
-    script.checksum = std::string(64, 'c');
+    script.checksum = std::string(32, '\xCC');
     SetupEntry a = Entry("{app}\\a.txt", 100, false, FileTime { 1709967959, 500000000 });
     a.timeIsLocal = true;
     a.components = { "main", "plugins\\a" };
@@ -422,7 +422,7 @@ void TestInnounpRun::jsonEntries()
     a.flags = { "ignoreversion", "32bit" };
     a.location = 0;
     a.checksumAlgorithm = "sha1";
-    a.checksum = std::string(40, 'f');
+    a.checksum = std::string(20, '\xFF');
     a.encrypted = true;
     a.installedByDefault = false;
     SetupEntry again = Entry("{APP}\\A.TXT", 100, false, FileTime { 1709967959, 0 });

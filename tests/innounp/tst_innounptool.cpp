@@ -405,6 +405,7 @@ private Q_SLOTS:
     void jsonErrors_data();
     void jsonErrors();
     void jsonDamagedEntry();
+    void jsonThroughInnoextract();
     void progress_data();
     void progress();
     void exactEntries();
@@ -1747,6 +1748,38 @@ void TestInnounpTool::jsonDamagedEntry()
     }
     QCOMPARE(QSet<QString>(damaged.begin(), damaged.end()), lost);
     QVERIFY(run.lines.first().contains("\"size\":9223372036854775807,"));
+}
+
+// Installers before 5.4.2 go to innoextract, which tells less: names,
+// rounded sizes, languages; no times, conditions, locations or checksums.
+void TestInnounpTool::jsonThroughInnoextract()
+{
+    if (m_innoextract.isEmpty())
+        QSKIP("innoextract is not installed");
+    QTemporaryDir dir;
+    const QString wrapper = dir.filePath("engine.sh");
+    QVERIFY(WriteRealInstallerEngine(wrapper));
+    const ToolRun run = RunInnounp({ "-v", "-m", "--json", m_older }, { { "INNOUNP_INNOEXTRACT", wrapper } });
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject document = JsonOf(run);
+    QCOMPARE(document.value("setup").toObject().value("dataVersion").toString(), QString("5.4.1"));
+    QCOMPARE(document.value("warnings").toArray().size(), 1); // no embedded files
+    QStringList paths;
+    for (const QJsonValue &value : document.value("entries").toArray()) {
+        const QJsonObject entry = value.toObject();
+        paths.append(entry.value("path").toString());
+        for (const char *unknown : { "time", "components", "tasks", "check", "installedByDefault", "location",
+                 "checksum", "flags", "embedded" })
+            QVERIFY2(!entry.contains(unknown), unknown);
+        QVERIFY(entry.value("languages").toArray().isEmpty());
+        QVERIFY(entry.value("size").toInteger() < 1024 || !entry.value("sizeExact").toBool(true));
+    }
+    QStringList wanted;
+    for (const ManifestFile &file : ReadManifest(DataDir + "/basic.json"))
+        wanted.append(file.installPath);
+    paths.sort();
+    wanted.sort();
+    QCOMPARE(paths, wanted);
 }
 
 // --progress on real extractions and tests: lines of exactly four numbers

@@ -10,18 +10,6 @@
 
 namespace {
 
-std::string Hex(std::string_view bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const char byte : bytes) {
-        hex += digits[uint8_t(byte) >> 4];
-        hex += digits[uint8_t(byte) & 15];
-    }
-    return hex;
-}
-
 std::string Lower(std::string text)
 {
     for (char &c : text)
@@ -201,7 +189,7 @@ void DescribeFile(SetupEntry &entry, const inno::FileEntry &file, const inno::Se
     const inno::FileLocationEntry &location = data.locations[size_t(file.locationEntry)];
     entry.location = file.locationEntry;
     entry.checksumAlgorithm = location.checksumKind == inno::ChecksumKind::Sha256 ? "sha256" : "sha1";
-    entry.checksum = Hex(location.checksumBytes());
+    entry.checksum = location.checksumBytes();
     entry.timeIsLocal = entry.time.has_value() && !location.flags.has(inno::LocationFlag::TimeStampInUTC);
 }
 
@@ -222,7 +210,7 @@ void DescribeEmbedded(std::vector<SetupEntry> &made, const inno::EmbeddedFiles &
         const auto content = contents.find(int(i));
         if (content != contents.end()) {
             entry.checksumAlgorithm = "sha256";
-            entry.checksum = Hex(inno::Sha256(content->second));
+            entry.checksum = inno::Sha256(content->second);
         }
     }
 }
