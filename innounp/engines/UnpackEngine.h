@@ -87,6 +87,7 @@ struct SetupSummary {
 
     // What machine-readable output adds (setDetailsWanted).
     bool detailed = false; // the entries carry their conditions, flags, locations and checksums
+    std::string dataId;    // "Inno Setup Setup Data (5.5.7) (u)"
     std::vector<SetupLanguage> languageList;
     std::vector<SetupDirective> directives; // in the compiler's order; none that is absent or empty
     std::string uninstallKey;               // "{GUID}_is1"

@@ -176,13 +176,22 @@ struct JsonReport::Document {
     bool passwordGiven = false;
     std::optional<std::string> file;
     std::optional<uint64_t> size;
-    SetupSignature signature;
+    int fd = -1; // the setup file, open while the run lasts
+    std::optional<SetupSignature> signature;
     std::optional<SetupSummary> summary; // a copy: the engine may go first
     std::optional<FailureKind> failure;
     Json error;
-    Json entries;
+    std::string entries; // the array as text, made entry by entry
     Json info;
     std::vector<std::string> warnings;
+
+    // The data ID as the tool reads it itself: for an engine that names none
+    // (innoextract), and for a setup no engine read.
+    void readSignature()
+    {
+        if (!signature && fd >= 0 && (!summary || summary->dataId.empty()))
+            signature = ReadSetupSignature(fd);
+    }
 
     Json setup() const
     {
@@ -191,21 +200,23 @@ struct JsonReport::Document {
             object["file"] = Shown(*file);
         if (size)
             object["size"] = *size;
-        std::string version;
+        std::string version, id;
         bool unicode = false;
-        if (signature.found) {
-            version = signature.version;
+        if (signature && signature->found) {
+            version = signature->version;
+            id = signature->text;
             // From 6.3.0 every installer is Unicode and the ID says no more.
-            unicode = signature.unicode || CompareVersions(version, "6.3.0") >= 0;
+            unicode = signature->unicode || CompareVersions(version, "6.3.0") >= 0;
         } else if (summary && !summary->dataVersion.empty()) {
             // "5.5.7 (unicode)", as the engine read it.
             version = summary->dataVersion.substr(0, summary->dataVersion.find(' '));
+            id = summary->dataId;
             unicode = summary->dataVersion.find("(unicode)") != std::string::npos;
         }
         if (!version.empty()) {
             object["dataVersion"] = version;
-            if (signature.found)
-                object["dataId"] = Shown(signature.text);
+            if (!id.empty())
+                object["dataId"] = Shown(id);
             object["unicode"] = unicode;
         }
         if (summary) {
@@ -235,6 +246,16 @@ struct JsonReport::Document {
     }
 };
 
+namespace {
+
+// Strings are UTF-8 already; the replacement only guards the output.
+std::string Dump(const Json &value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace
+
 JsonReport::JsonReport(bool passwordGiven) : m_document(std::make_unique<Document>())
 {
     m_document->passwordGiven = passwordGiven;
@@ -242,33 +263,51 @@ JsonReport::JsonReport(bool passwordGiven) : m_document(std::make_unique<Documen
 
 JsonReport::~JsonReport() = default;
 
-std::string JsonReport::document() const
+void JsonReport::write(const std::function<void(std::string_view)> &out) const
 {
     const Document &d = *m_document;
-    Json document;
-    document["schema"] = 1;
-    document["tool"] = { { "name", "innounp" }, { "version", ToolVersion() } };
+    Json head;
+    head["schema"] = 1;
+    head["tool"] = { { "name", "innounp" }, { "version", ToolVersion() } };
     const Json setup = d.setup();
     if (!setup.empty())
-        document["setup"] = setup;
+        head["setup"] = setup;
     if (!d.error.is_null())
-        document["error"] = d.error;
-    else if (!d.entries.is_null())
-        document["entries"] = d.entries;
-    else if (!d.info.is_null())
-        document["info"] = d.info;
+        head["error"] = d.error;
+    else if (d.entries.empty() && !d.info.is_null())
+        head["info"] = d.info;
+    // The head object, then the members written as text already, each
+    // after a comma in place of its closing brace.
+    std::string text = Dump(head);
+    text.pop_back();
+    const auto member = [&text, &out](const char *name, std::string_view value) {
+        text += ',' + Dump(name) + ':';
+        out(text);
+        out(value);
+        text.clear();
+    };
+    if (d.error.is_null() && !d.entries.empty())
+        member("entries", d.entries);
     if (!d.warnings.empty())
-        document["warnings"] = d.warnings;
-    // Strings are UTF-8 already; the replacement only guards the output.
-    return document.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+        member("warnings", Dump(d.warnings));
+    out(text + "}\n");
+}
+
+std::string JsonReport::document() const
+{
+    std::string text;
+    write([&text](std::string_view piece) { text += piece; });
+    return text;
 }
 
 void JsonReport::failure(FailureKind kind, const std::string &message, const std::string &)
 {
-    if (m_document->failure)
+    Document &d = *m_document;
+    if (d.failure)
         return; // the first one ended the run
-    m_document->failure = kind;
-    m_document->error = { { "kind", KindWord(kind) }, { "message", Shown(message) } };
+    d.failure = kind;
+    d.error = { { "kind", KindWord(kind) }, { "message", Shown(message) } };
+    d.readSignature();
 }
 
 void JsonReport::warning(const std::string &message)
@@ -280,27 +319,34 @@ void JsonReport::setupOpened(const SetupFile &setup, uint64_t size)
 {
     m_document->file = setup.path;
     m_document->size = size;
-    m_document->signature = ReadSetupSignature(setup.fd);
+    m_document->fd = setup.fd;
 }
 
 void JsonReport::listing(const SetupView &setup)
 {
     Document &d = *m_document;
     d.summary = *setup.summary;
+    d.readSignature();
     const bool detailed = setup.summary->detailed;
-    d.entries = Json::array();
+    // Each entry is written at once: 100,000 entries never stand as one tree.
+    d.entries.reserve(setup.entries->size() * 512 + 2); // touched only as far as it is used
+    d.entries = "[";
     std::unordered_map<std::string, size_t> first; // by path, letter case folded
     for (size_t i = 0; i < setup.entries->size(); ++i) {
         const SetupEntry &entry = (*setup.entries)[i];
         const auto [found, added] = first.emplace(FoldCase(entry.path), i);
-        d.entries.push_back(EntryObject(entry, detailed, added ? std::nullopt : std::optional(found->second)));
+        if (i)
+            d.entries += ',';
+        d.entries += Dump(EntryObject(entry, detailed, added ? std::nullopt : std::optional(found->second)));
     }
+    d.entries += ']';
 }
 
 void JsonReport::information(const SetupView &setup)
 {
     Document &d = *m_document;
     d.summary = *setup.summary;
+    d.readSignature();
     const SetupSummary &summary = *setup.summary;
     d.info = Json::object();
     for (const SetupDirective &directive : summary.directives)

@@ -5,8 +5,10 @@
 
 #include "tool/RunReport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class JsonReport : public RunReport {
 public:
@@ -15,7 +17,8 @@ public:
     ~JsonReport() override;
 
     // The whole document with a final line break, once the run is over (and
-    // after stopped() when a signal ended it).
+    // after stopped() when a signal ended it): to `out` in pieces, or whole.
+    void write(const std::function<void(std::string_view)> &out) const;
     std::string document() const;
 
     void showVersion(const std::string &) override { }

@@ -104,7 +104,7 @@ public:
     virtual void stopped(int signal) = 0;
 
     // The setup file is open, before an engine reads it: `size` is its own
-    // (without .bin slices). Valid during the call only.
+    // (without .bin slices). Its descriptor stays open until the run ends.
     virtual void setupOpened(const SetupFile &setup, uint64_t size)
     {
         (void)setup;

@@ -60,10 +60,8 @@ int main(int argc, char *argv[])
         report.stopped(signal);
         code = 128 + signal;
     }
-    if (options.json) {
-        const std::string document = json.document();
-        std::fwrite(document.data(), 1, document.size(), stdout);
-    }
+    if (options.json)
+        json.write([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
     Flush();
     return code;
 }

@@ -1842,7 +1842,8 @@ void TestInnounpTool::progress()
     for (qsizetype i = 1; i < progress.size(); ++i) {
         for (int n = 0; n < 4; ++n)
             QVERIFY(progress[i][n] >= progress[i - 1][n]);
-        withinFile = withinFile || (progress[i][2] == 0 && progress[i][0] > 0);
+        // More bytes, and no more files done: they moved within a file.
+        withinFile = withinFile || (progress[i][2] == progress[i - 1][2] && progress[i][0] > progress[i - 1][0]);
     }
     if (setup == BigSetup)
         QVERIFY2(withinFile, "the bytes move while the first file is decoded");

@@ -221,6 +221,7 @@ void DescribeSetup(SetupSummary &summary, const inno::Installer &installer)
     const inno::SetupHeader &h = data.header;
     const inno::DataVersion &version = installer.version();
     summary.detailed = true;
+    summary.dataId = installer.dataId();
     for (const inno::LanguageEntry &language : data.languages) {
         SetupLanguage entry { language.name, language.languageName, language.languageID, std::nullopt };
         if (!version.unicode)
