@@ -195,6 +195,7 @@ private Q_SLOTS:
     void jsonInformation();
     void jsonErrors_data();
     void jsonErrors();
+    void jsonStopped();
     void exactEntries_data();
     void exactEntries();
     void progressLines_data();
@@ -616,6 +617,22 @@ void TestInnounpRun::jsonErrors()
     QCOMPARE(Compact(got), Compact(QJsonDocument::fromJson(setup.toUtf8()).object()));
     // The engine's own words, which the text run prints as warnings.
     QCOMPARE(document.value("warnings").toArray(), QJsonArray { "what the engine saw" });
+}
+
+// A signal ends the run: the error object says so, whatever was found before.
+void TestInnounpRun::jsonStopped()
+{
+    FakeEngine engine;
+    engine.fakeSummary.name = "Fake";
+    engine.fakeEntries = { Entry("{app}\\a.txt", 1) };
+    const ToolOptions options = ParseToolArguments({ "--json", "-v", (DataDir + "/basic-5.5.9.exe").toStdString() });
+    JsonReport report(false);
+    QCOMPARE(RunTool(options, engine, report), 0);
+    report.stopped(15);
+    const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(report.document())).object();
+    QCOMPARE(document.value("error").toObject().value("kind").toString(), QString("stopped"));
+    QVERIFY(!document.contains("entries"));
+    QCOMPARE(document.value("setup").toObject().value("dataVersion").toString(), QString("5.5.7"));
 }
 
 // --entries-from names entries by their exact listed paths.
