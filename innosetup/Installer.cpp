@@ -70,6 +70,30 @@ Compression CompressionOf(CompressMethod method)
     return Compression::Stored;
 }
 
+// The most a chunk of `stored` bytes can give. Each decompressor has a
+// largest ratio it can reach: deflate 1032:1 (a 258-byte match in two bits);
+// LZMA about 7,600:1 (no coded decision costs less than 0.022 bits, and a
+// 273-byte repeat takes 13 of them); bzip2 about 1.8 million:1 (a block of
+// 45.9 MB of one byte in some 26 bytes). Taken twice over, with room for
+// headers, so that only a size no chunk can hold counts as damage.
+uint64_t MostDecodedFrom(uint64_t stored, CompressMethod method, bool compressed)
+{
+    uint64_t ratio = 1;
+    if (compressed) {
+        switch (method) {
+        case CompressMethod::Stored: ratio = 1; break;
+        case CompressMethod::Zip: ratio = 2 * 1032; break;
+        case CompressMethod::Lzma:
+        case CompressMethod::Lzma2: ratio = 2 * 8192; break;
+        case CompressMethod::Bzip: ratio = 4 << 20; break;
+        }
+    }
+    uint64_t most;
+    if (__builtin_mul_overflow(stored, ratio, &most) || __builtin_add_overflow(most, uint64_t(1) << 16, &most))
+        return ~uint64_t(0);
+    return compressed ? most : stored;
+}
+
 } // namespace
 
 const char *Describe(Encryption encryption)
@@ -254,6 +278,12 @@ void Installer::checkLocations()
         else if (!l.flags.has(LocationFlag::ChunkCompressed) && uint64_t(l.chunkSuboffset) + uint64_t(l.originalSize)
                 > uint64_t(l.chunkCompressedSize))
             problem = "its stored size exceeds its chunk";
+        // Both are at most 2^63 - 1, so their sum fits.
+        else if (uint64_t(l.chunkSuboffset) + uint64_t(l.originalSize)
+            > MostDecodedFrom(uint64_t(l.chunkCompressedSize), m_data.header.compressMethod,
+                l.flags.has(LocationFlag::ChunkCompressed)))
+            problem = "its stored size (" + std::to_string(l.originalSize) + " bytes) is more than its chunk of "
+                + std::to_string(l.chunkCompressedSize) + " bytes can hold";
     }
 }
 

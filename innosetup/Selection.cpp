@@ -143,6 +143,31 @@ bool EvaluateSelection(const std::string &expression, const std::vector<std::str
     return parser.parse(&value) ? value : true;
 }
 
+std::vector<std::string> NamesIn(const std::string &expression)
+{
+    // The parser's tokens, but with their letter case kept.
+    std::vector<std::string> names, seen;
+    size_t pos = 0;
+    while (pos < expression.size()) {
+        const char c = expression[pos];
+        if (std::isspace(uint8_t(c)) || c == ',' || c == '(' || c == ')' || c == '!') {
+            ++pos;
+            continue;
+        }
+        const size_t start = pos;
+        while (pos < expression.size() && !std::isspace(uint8_t(expression[pos])) && expression[pos] != '('
+            && expression[pos] != ')' && expression[pos] != ',' && expression[pos] != '!')
+            ++pos;
+        const std::string name = expression.substr(start, pos - start);
+        const std::string lowered = Lower(name);
+        if (lowered == "and" || lowered == "or" || lowered == "not" || Contains(seen, lowered))
+            continue;
+        seen.push_back(lowered);
+        names.push_back(name);
+    }
+    return names;
+}
+
 std::vector<bool> DefaultInstallation(const SetupData &data)
 {
     const std::string language = data.languages.empty() ? std::string() : data.languages.front().name;

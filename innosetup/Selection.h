@@ -15,6 +15,10 @@ struct SetupData;
 // An expression that does not parse counts as true.
 bool EvaluateSelection(const std::string &expression, const std::vector<std::string> &selected);
 
+// The names an expression or a list mentions, as written, each once (letter
+// case ignored), in their order: "a or (b and not c)" gives a, b, c.
+std::vector<std::string> NamesIn(const std::string &expression);
+
 // Per file entry: installed by a default installation.
 std::vector<bool> DefaultInstallation(const SetupData &data);
 

@@ -1,5 +1,7 @@
 #include "util/RawNames.h"
 
+#include "base/RawNames.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,108 +12,33 @@
 
 namespace {
 
-constexpr char16_t RawBase = 0xDC00; // byte b >= 0x80 stands as U+DC00 + b
-
-// Length of the well-formed UTF-8 sequence at s[0], 0 when there is none
-// (overlong forms, encoded surrogates and values above U+10FFFF are not).
-int SequenceLength(const uchar *s, qsizetype left)
-{
-    const uchar c = s[0];
-    if (c < 0x80)
-        return 1;
-    int length;
-    uchar low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0)
-            low = 0xA0;
-        else if (c == 0xED)
-            high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        else if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (left < length || s[1] < low || s[1] > high)
-        return 0;
-    for (int i = 2; i < length; ++i)
-        if ((s[i] & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-bool IsRawUnit(char16_t u)
-{
-    return u >= RawBase + 0x80 && u <= RawBase + 0xFF;
-}
+std::string_view View(const QByteArray &bytes) { return std::string_view(bytes.constData(), size_t(bytes.size())); }
+std::u16string_view View(QStringView name) { return std::u16string_view(name.utf16(), size_t(name.size())); }
 
 } // namespace
 
+// The rules live once, without Qt, in base/RawNames.h; these give them the
+// window's string types.
 QString NameFromBytes(const QByteArray &bytes)
 {
-    const auto *s = reinterpret_cast<const uchar *>(bytes.constData());
-    const qsizetype size = bytes.size();
-    QString name;
-    qsizetype run = 0;
-    qsizetype at = 0;
-    while (at < size) {
-        if (const int length = SequenceLength(s + at, size - at)) {
-            at += length;
-            continue;
-        }
-        name += QString::fromUtf8(bytes.constData() + run, at - run);
-        name += QChar(char16_t(RawBase + s[at]));
-        run = ++at;
-    }
-    name += QString::fromUtf8(bytes.constData() + run, size - run);
-    return name;
+    return QString::fromStdU16String(base::NameFromBytes(View(bytes)));
 }
 
 QByteArray BytesOfName(const QString &name)
 {
     if (!HasRawBytes(name))
         return name.toUtf8();
-    QByteArray bytes;
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t u = name.at(i).unicode();
-        if (!IsRawUnit(u))
-            continue;
-        bytes += QStringView(name).sliced(run, i - run).toUtf8();
-        bytes += char(u - RawBase);
-        run = i + 1;
-    }
-    bytes += QStringView(name).sliced(run).toUtf8();
-    return bytes;
+    return QByteArray::fromStdString(base::BytesOfName(View(name)));
 }
 
 bool HasRawBytes(const QString &name)
 {
-    for (const QChar c : name)
-        if (IsRawUnit(c.unicode()))
-            return true;
-    return false;
+    return base::HasRawBytes(View(name));
 }
 
 QString ShownName(const QString &name)
 {
-    QString shown = name;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        const QChar c = shown.at(i);
-        if (c.isHighSurrogate() && i + 1 < shown.size() && shown.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        if (c.isSurrogate())
-            shown[i] = QChar::ReplacementCharacter;
-    }
-    return shown;
+    return QString::fromStdU16String(base::ShownName(View(name)));
 }
 
 bool IsExistingFileName(const QString &name)

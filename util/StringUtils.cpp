@@ -1,6 +1,6 @@
 #include "util/StringUtils.h"
 
-#include <cstring>
+#include "base/StringUtils.h"
 
 bool IsEmptyStr(const QString &text)
 {
@@ -21,22 +21,15 @@ QString ReplaceChar(QString text, QChar find, QChar replacement)
 
 namespace {
 
-bool IsControlOrBlank(QChar c)
-{
-    return c.unicode() <= 32;
-}
+std::u16string_view View(QStringView text) { return std::u16string_view(text.utf16(), size_t(text.size())); }
 
 } // namespace
 
+// The trim and the errno text live once, without Qt, in base/StringUtils.h.
 QStringView TrimControls(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsControlOrBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsControlOrBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    const std::u16string_view trimmed = base::TrimControls(View(text));
+    return QStringView(trimmed.data(), qsizetype(trimmed.size()));
 }
 
 QString TrimControls(const QString &text)
@@ -46,16 +39,12 @@ QString TrimControls(const QString &text)
 
 QString TrimRightControls(const QString &text)
 {
-    qsizetype end = text.size();
-    while (end > 0 && IsControlOrBlank(text.at(end - 1)))
-        --end;
-    return text.left(end);
+    return text.left(qsizetype(base::TrimRightControls(View(text)).size()));
 }
 
 QString ErrnoText(int error)
 {
-    // strerror_r comes in two flavours; glibc's strerror is safe across threads.
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QString::fromLocal8Bit(base::ErrnoText(error));
 }
 
 QString CutFirst(QString &list, QChar separator)

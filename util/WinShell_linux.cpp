@@ -4,6 +4,7 @@
 #include "util/WinShell.h"
 #include "base/FdGuard.h"
 #include "base/FileCopy.h"
+#include "base/TreeRemoval.h"
 #include "util/PathUtils.h"
 
 #include <QByteArray>
@@ -18,10 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-
-#ifndef STATX_ATTR_MOUNT_ROOT
-#define STATX_ATTR_MOUNT_ROOT 0x00002000
-#endif
 
 namespace {
 
@@ -56,18 +53,13 @@ int errorFromErrno(int e)
     }
 }
 
-struct Identity {
-    dev_t dev;
-    ino_t ino;
-};
-
 // Collects the first error; with early failure, the first error stops the run.
-// With counters, every item removed and every failure is also counted.
-struct Run {
+// With counters, every item removed and every failure is also counted. The
+// walk itself is base's, shared with the unpack tool.
+struct Run : base::TreeRemoval {
     bool earlyFailure = false;
     bool overwrite = false;
     int error = 0;
-    Identity root{};
     TDeleteCounters *counters = nullptr;
 
     void fail(int win32Error)
@@ -78,126 +70,20 @@ struct Run {
             ++counters->failures;
     }
     void failErrno(int error = errno) { fail(errorFromErrno(error)); }
-    void removed(bool folder)
+    bool stopped() const override { return earlyFailure && error != 0; }
+
+protected:
+    void failed(int errnoValue) override { failErrno(errnoValue); }
+    void removed(bool folder) override
     {
         if (counters)
             ++(folder ? counters->directories : counters->files);
     }
-    bool stopped() const { return earlyFailure && error != 0; }
 };
 
-bool isMountRoot(int parentFd, const char *name, const struct stat &st, dev_t parentDev)
-{
-    if (st.st_dev != parentDev)
-        return true;
-    struct statx sx;
-    if (statx(parentFd, name, AT_SYMLINK_NOFOLLOW, 0, &sx) == 0
-        && (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
-        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-    return false;
-}
-
-bool isRoot(const struct stat &st, const Run &run)
-{
-    return st.st_dev == run.root.dev && st.st_ino == run.root.ino;
-}
-
-// Entry names of an open directory; the descriptor stays owned by the caller.
-bool listEntries(int dirFd, std::vector<QByteArray> &names)
-{
-    FdGuard dupFd(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0));
-    if (!dupFd.valid())
-        return false;
-    DIR *dir = ::fdopendir(dupFd.get());
-    if (!dir)
-        return false;
-    dupFd.release(); // the stream closes it now
-    errno = 0;
-    while (const dirent *entry = ::readdir(dir)) {
-        const char *n = entry->d_name;
-        if (!(n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))))
-            names.emplace_back(n);
-    }
-    const bool ok = errno == 0;
-    ::closedir(dir);
-    return ok;
-}
-
-// Opens a sub-folder without following a link and gives the owner full
-// access to it, so that its entries can go (Windows ignores the read-only
-// state of folders).
-int openDirAt(int parentFd, const char *name, const struct stat &st)
-{
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(parentFd, name, flags);
-    if (fd < 0 && errno == EACCES
-        && ::fchmodat(parentFd, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
-        fd = ::openat(parentFd, name, flags);
-    if (fd >= 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
-        ::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
-    return fd;
-}
-
-// What a removal left behind. A folder that still holds one of its files is
-// not tried; one that still holds a sub-folder is, and counts as a failure.
-enum class Left { Nothing, File, Folder };
-
-Left removeAt(int parentFd, const char *name, dev_t parentDev, Run &run);
-
-// Removes everything inside an open folder; false when a file of its own stayed.
-bool removeEntries(int dirFd, dev_t dev, Run &run)
-{
-    std::vector<QByteArray> names;
-    if (!listEntries(dirFd, names)) {
-        run.failErrno();
-        return false;
-    }
-    bool filesGone = true;
-    for (const QByteArray &entry : names) {
-        if (removeAt(dirFd, entry.constData(), dev, run) == Left::File)
-            filesGone = false;
-        if (run.stopped())
-            return false;
-    }
-    return filesGone;
-}
-
-Left removeAt(int parentFd, const char *name, dev_t parentDev, Run &run)
-{
-    struct stat st;
-    if (::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        run.failErrno();
-        return Left::File;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        // Links included: unlinkat removes the link, never its target.
-        if (::unlinkat(parentFd, name, 0) != 0) {
-            run.failErrno();
-            return Left::File;
-        }
-        run.removed(false);
-        return Left::Nothing;
-    }
-    // Another file system mounted inside (or the root bound into the tree):
-    // its contents are not part of this folder.
-    if (isRoot(st, run) || isMountRoot(parentFd, name, st, parentDev)) {
-        run.fail(ShellError::Busy);
-        return Left::Folder;
-    }
-    FdGuard dir(openDirAt(parentFd, name, st));
-    if (!dir.valid()) {
-        run.failErrno();
-        return Left::Folder;
-    }
-    if (!removeEntries(dir.get(), st.st_dev, run))
-        return Left::Folder;
-    if (::unlinkat(parentFd, name, AT_REMOVEDIR) != 0) {
-        run.failErrno();
-        return Left::Folder;
-    }
-    run.removed(true);
-    return Left::Nothing;
-}
+using base::IsMountRoot;
+using base::ListEntries;
+using Left = base::TreeRemoval::Left;
 
 void copyAt(int srcParent, const char *srcName, int dstParent, const char *dstName, Run &run)
 {
@@ -241,7 +127,7 @@ void copyAt(int srcParent, const char *srcName, int dstParent, const char *dstNa
     }
     if (!S_ISDIR(st.st_mode))
         return run.fail(ShellError::AccessDenied); // devices, pipes and sockets are not copied
-    if (isRoot(st, run))
+    if (run.isRoot(st))
         return run.fail(ShellError::Busy);
 
     if (!dstExists && ::mkdirat(dstParent, dstName, mode | S_IRWXU) != 0)
@@ -250,11 +136,11 @@ void copyAt(int srcParent, const char *srcName, int dstParent, const char *dstNa
     FdGuard to(::openat(dstParent, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!from.valid() || !to.valid())
         return run.failErrno();
-    std::vector<QByteArray> names;
-    if (!listEntries(from.get(), names))
+    std::vector<std::string> names;
+    if (!ListEntries(from.get(), names))
         return run.failErrno();
-    for (const QByteArray &entry : names) {
-        copyAt(from.get(), entry.constData(), to.get(), entry.constData(), run);
+    for (const std::string &entry : names) {
+        copyAt(from.get(), entry.c_str(), to.get(), entry.c_str(), run);
         if (run.stopped())
             return;
     }
@@ -283,13 +169,6 @@ bool splitPath(const QString &input, SplitPath &out)
     return true;
 }
 
-Identity rootIdentity()
-{
-    struct stat st {};
-    ::stat("/", &st);
-    return {st.st_dev, st.st_ino};
-}
-
 // The item a deletion names, with its folder open and both looked at without
 // following a link.
 struct DeletionTarget {
@@ -315,7 +194,7 @@ int openDeletionTarget(const QString &source, const Run &run, DeletionTarget &ta
         || ::fstatat(target.parent.get(), name, &target.st, AT_SYMLINK_NOFOLLOW) != 0)
         return errorFromErrno(errno);
     if (S_ISDIR(target.st.st_mode)
-        && (isRoot(target.st, run) || isMountRoot(target.parent.get(), name, target.st, target.parentSt.st_dev)))
+        && (run.isRoot(target.st) || IsMountRoot(target.parent.get(), name, target.st, target.parentSt.st_dev)))
         return ShellError::AccessDenied;
     return 0;
 }
@@ -324,7 +203,6 @@ int deletePath(const QString &source, unsigned flags)
 {
     Run run;
     run.earlyFailure = flags & ShellOp::EarlyFailure;
-    run.root = rootIdentity();
     DeletionTarget target;
     if (const int error = openDeletionTarget(source, run, target))
         return error;
@@ -336,7 +214,7 @@ int deletePath(const QString &source, unsigned flags)
         QFile item(target.path.path);
         return item.moveToTrash() ? 0 : ShellError::AccessDenied;
     }
-    removeAt(target.parent.get(), target.path.name.constData(), target.parentSt.st_dev, run);
+    run.removeAt(target.parent.get(), target.path.name.constData(), target.parentSt.st_dev);
     return run.error;
 }
 
@@ -377,10 +255,9 @@ int copyOrMove(const QString &source, const QString &target, unsigned flags, boo
     Run run;
     run.earlyFailure = flags & ShellOp::EarlyFailure;
     run.overwrite = overwrite;
-    run.root = rootIdentity();
     copyAt(srcParent.get(), src.name.constData(), dstParent.get(), dst.name.constData(), run);
     if (move && run.error == 0)
-        removeAt(srcParent.get(), src.name.constData(), st.st_dev, run);
+        run.removeAt(srcParent.get(), src.name.constData(), st.st_dev);
     return run.error;
 }
 
@@ -457,7 +334,6 @@ void DeleteTree(const QString &base, const QString &sub, bool deleteBase, TDelet
 {
     const QString path = sub.isEmpty() ? base : DirWithDelimiter(base) + sub;
     Run run;
-    run.root = rootIdentity();
     run.counters = &counters;
     DeletionTarget target;
     if (const int error = openDeletionTarget(path, run, target)) {
@@ -470,19 +346,19 @@ void DeleteTree(const QString &base, const QString &sub, bool deleteBase, TDelet
     const char *name = target.path.name.constData();
     if (S_ISLNK(target.st.st_mode)) {
         if (!keepFolder)
-            removeAt(target.parent.get(), name, target.parentSt.st_dev, run);
+            run.removeAt(target.parent.get(), name, target.parentSt.st_dev);
         return;
     }
     if (!S_ISDIR(target.st.st_mode))
         return;
     if (!keepFolder) {
-        removeAt(target.parent.get(), name, target.parentSt.st_dev, run);
+        run.removeAt(target.parent.get(), name, target.parentSt.st_dev);
         return;
     }
-    const FdGuard dir(openDirAt(target.parent.get(), name, target.st));
+    const FdGuard dir(base::OpenDirForRemoval(target.parent.get(), name, target.st));
     if (!dir.valid())
         return run.failErrno();
-    removeEntries(dir.get(), target.st.st_dev, run);
+    run.removeEntries(dir.get(), target.st.st_dev);
 }
 
 int FileOperationEx(QObject *owner, const QString &source, const QString &destination,

@@ -58,7 +58,8 @@ bool InputFile::open(const std::string &path, std::string *error)
 size_t InputFile::readSome(uint64_t offset, void *target, size_t size) const
 {
     size_t done = 0;
-    while (done < size && offset + done < m_size) {
+    // Written so that no offset, however forged, wraps around.
+    while (done < size && offset < m_size && done < m_size - offset) {
         const ssize_t got = ::pread(m_fd, static_cast<char *>(target) + done, size - done, off_t(offset + done));
         if (got < 0) {
             if (errno == EINTR)

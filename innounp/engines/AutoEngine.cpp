@@ -13,42 +13,54 @@ EngineStatus AutoEngine::passOn(UnpackEngine &engine, EngineStatus status)
     return status;
 }
 
-EngineStatus AutoEngine::supportedVersions(QStringList *lines)
+EngineStatus AutoEngine::supportedVersions(std::vector<std::string> *lines)
 {
     passOn(*m_native, m_native->supportedVersions(lines));
     if (!m_fallback)
         return EngineStatus::Ok;
-    QStringList older;
+    std::vector<std::string> older;
     const EngineStatus status = passOn(*m_fallback, m_fallback->supportedVersions(&older));
     if (status == EngineStatus::Ok) {
-        lines->append(QStringLiteral("Older installers (before 5.4.2), through the %1 engine:").arg(m_fallback->name()));
-        for (const QString &line : std::as_const(older))
-            lines->append(QStringLiteral("  ") + line);
+        lines->push_back("Older installers (before 5.4.2), through the " + m_fallback->name() + " engine:");
+        for (const std::string &line : older)
+            lines->push_back("  " + line);
     } else {
-        lines->append(QStringLiteral("Older installers (before 5.4.2) need the %1 engine, which is not available.")
-                          .arg(m_fallback->name()));
+        lines->push_back(
+            "Older installers (before 5.4.2) need the " + m_fallback->name() + " engine, which is not available.");
     }
     return EngineStatus::Ok;
 }
 
-EngineStatus AutoEngine::open(const SetupFile &setup, const QString &password, bool hasPassword, Purpose purpose)
+void AutoEngine::prefetchAll(const SetupFile &setup, const std::string &password, bool hasPassword,
+    const StagingProvider &stagingDir)
+{
+    m_prefetch = std::make_unique<Prefetch>(Prefetch { setup, password, hasPassword, stagingDir });
+}
+
+EngineStatus AutoEngine::open(const SetupFile &setup, const std::string &password, bool hasPassword,
+    Purpose purpose)
 {
     m_useFallback = false;
     const EngineStatus status = m_native->open(setup, password, hasPassword, purpose);
     if (status == EngineStatus::Unsupported && m_native->refusedAsTooOld() && m_fallback) {
         m_native->takeMessages();
         m_useFallback = true;
+        if (m_prefetch)
+            m_fallback->prefetchAll(m_prefetch->setup, m_prefetch->password, m_prefetch->hasPassword,
+                m_prefetch->stagingDir);
+        m_prefetch.reset();
         return passOn(*m_fallback, m_fallback->open(setup, password, hasPassword, purpose));
     }
+    m_prefetch.reset();
     return passOn(*m_native, status);
 }
 
-EngineStatus AutoEngine::extract(const QList<int> &chosen, EngineSink &sink)
+EngineStatus AutoEngine::extract(const std::vector<int> &chosen, EngineSink &sink)
 {
     return passOn(active(), active().extract(chosen, sink));
 }
 
-EngineStatus AutoEngine::test(const QList<int> &chosen, EngineSink &sink)
+EngineStatus AutoEngine::test(const std::vector<int> &chosen, EngineSink &sink)
 {
     return passOn(active(), active().test(chosen, sink));
 }

@@ -13,20 +13,29 @@ public:
     explicit AutoEngine(std::unique_ptr<UnpackEngine> fallback);
     ~AutoEngine() override;
 
-    QString name() const override { return active().name(); }
-    EngineStatus supportedVersions(QStringList *lines) override;
-    EngineStatus open(const SetupFile &setup, const QString &password, bool hasPassword, Purpose purpose) override;
-    QString missingEngineHint() const override { return active().missingEngineHint(); }
-    SetupSummary summary() const override { return active().summary(); }
-    QList<SetupEntry> entries() const override { return active().entries(); }
-    EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
-    EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
+    std::string name() const override { return active().name(); }
+    EngineStatus supportedVersions(std::vector<std::string> *lines) override;
+    EngineStatus open(const SetupFile &setup, const std::string &password, bool hasPassword,
+        Purpose purpose) override;
+    std::string missingEngineHint() const override { return active().missingEngineHint(); }
+    const SetupSummary &summary() const override { return active().summary(); }
+    const std::vector<SetupEntry> &entries() const override { return active().entries(); }
+    void prefetchAll(const SetupFile &setup, const std::string &password, bool hasPassword,
+        const StagingProvider &stagingDir) override;
+    EngineStatus extract(const std::vector<int> &chosen, EngineSink &sink) override;
+    EngineStatus test(const std::vector<int> &chosen, EngineSink &sink) override;
     bool canProduceEmbeddedFiles() const override { return active().canProduceEmbeddedFiles(); }
     void setEmbeddedFiles(bool wanted) override
     {
         m_native->setEmbeddedFiles(wanted);
         if (m_fallback)
             m_fallback->setEmbeddedFiles(wanted);
+    }
+    void setDetailsWanted(bool wanted) override
+    {
+        m_native->setDetailsWanted(wanted);
+        if (m_fallback)
+            m_fallback->setDetailsWanted(wanted);
     }
 
 private:
@@ -36,4 +45,13 @@ private:
     std::unique_ptr<NativeEngine> m_native;
     std::unique_ptr<UnpackEngine> m_fallback;
     bool m_useFallback = false;
+    // Kept until the native reader turns the installer down: only then is
+    // the fallback's early start of use.
+    struct Prefetch {
+        SetupFile setup;
+        std::string password;
+        bool hasPassword = false;
+        StagingProvider stagingDir;
+    };
+    std::unique_ptr<Prefetch> m_prefetch;
 };

@@ -1,50 +1,94 @@
 #include "engines/SetupSignature.h"
 
-#include <QRegularExpression>
-#include <QtEndian>
-
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr qint64 TableScanLimit = 4 * 1024 * 1024;
-constexpr qint64 ScanLimit = 64 * 1024 * 1024;
-constexpr int SignatureSize = 64;
-const QByteArray TableId("rDlPtS\xCD\xE6\xD7\x7B\x0B\x2A", 12);
+constexpr size_t TableScanLimit = 4 * 1024 * 1024;
+constexpr size_t ScanLimit = 64 * 1024 * 1024;
+constexpr size_t SignatureSize = 64;
+constexpr std::string_view TableId("rDlPtS\xCD\xE6\xD7\x7B\x0B\x2A", 12);
 
 // Up to `size` bytes from `offset`; fewer at the end of the file or on an error.
-QByteArray ReadAt(int fd, qint64 offset, qint64 size)
+std::string ReadAt(int fd, uint64_t offset, size_t size)
 {
-    QByteArray data(size, Qt::Uninitialized);
-    qint64 done = 0;
+    std::string data(size, '\0');
+    size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::pread(fd, data.data() + done, size_t(size - done), off_t(offset + done));
+        const ssize_t got = ::pread(fd, data.data() + done, size - done, off_t(offset + done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
-        done += got;
+        done += size_t(got);
     }
-    data.truncate(done);
+    data.resize(done);
     return data;
+}
+
+uint32_t Le32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool TakePrefix(std::string_view &text, std::string_view prefix)
+{
+    if (text.substr(0, prefix.size()) != prefix)
+        return false;
+    text.remove_prefix(prefix.size());
+    return true;
 }
 
 } // namespace
 
-SetupSignature ParseSetupSignature(const QByteArray &raw)
+SetupSignature ParseSetupSignature(std::string_view raw)
 {
+    // "[My ]Inno Setup [Extensions ]Setup Data (1.2[.3[.4]])[ ](u)"
     SetupSignature result;
-    const QByteArray text = raw.left(raw.indexOf('\0') < 0 ? raw.size() : raw.indexOf('\0'));
-    static const QRegularExpression pattern(
-        QStringLiteral("^(?:My )?Inno Setup (?:Extensions )?Setup Data \\(([0-9]+(?:\\.[0-9]+){1,3})\\)( ?\\([uU]\\))?"));
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(text));
-    if (!match.hasMatch())
+    std::string_view text = raw.substr(0, raw.find('\0'));
+    const std::string_view whole = text;
+    TakePrefix(text, "My ");
+    if (!TakePrefix(text, "Inno Setup "))
+        return result;
+    TakePrefix(text, "Extensions ");
+    if (!TakePrefix(text, "Setup Data ("))
+        return result;
+    size_t at = 0;
+    int parts = 0;
+    for (;;) {
+        const size_t start = at;
+        while (at < text.size() && IsDigit(text[at]))
+            ++at;
+        if (at == start)
+            return result;
+        ++parts;
+        if (at < text.size() && text[at] == '.' && parts < 4) {
+            ++at;
+            continue;
+        }
+        break;
+    }
+    if (parts < 2 || at >= text.size() || text[at] != ')')
         return result;
     result.found = true;
-    result.version = match.captured(1);
-    result.unicode = !match.captured(2).isEmpty();
-    result.text = match.captured(0);
+    result.version = std::string(text.substr(0, at));
+    std::string_view rest = text.substr(at + 1);
+    size_t used = at + 1;
+    for (std::string_view mark : { " (u)", " (U)", "(u)", "(U)" }) {
+        if (rest.substr(0, mark.size()) == mark) {
+            result.unicode = true;
+            used += mark.size();
+            break;
+        }
+    }
+    result.text = std::string(whole.substr(0, size_t(text.data() - whole.data()) + used));
     return result;
 }
 
@@ -54,33 +98,28 @@ SetupSignature ReadSetupSignature(int fd)
         return {};
     // The loader and its table sit in the first megabytes; read more only
     // for the fallback scan.
-    QByteArray head = ReadAt(fd, 0, TableScanLimit);
+    std::string head = ReadAt(fd, 0, TableScanLimit);
     // The offset table: id, table version, total size, exe offset, exe size,
     // exe CRC, then the offset of the setup data.
-    qsizetype at = head.indexOf(TableId);
-    while (at >= 0) {
-        if (at + 12 + 24 <= head.size()) {
-            const uchar *fields = reinterpret_cast<const uchar *>(head.constData() + at + 12);
-            const quint32 tableVersion = qFromLittleEndian<quint32>(fields);
-            if (tableVersion == 1) {
-                const quint32 offset0 = qFromLittleEndian<quint32>(fields + 20);
-                const SetupSignature signature = ParseSetupSignature(ReadAt(fd, offset0, SignatureSize));
-                if (signature.found)
-                    return signature;
-            }
-        }
-        at = head.indexOf(TableId, at + 1);
+    for (size_t at = head.find(TableId); at != std::string::npos; at = head.find(TableId, at + 1)) {
+        if (at + 12 + 24 > head.size())
+            continue;
+        const char *fields = head.data() + at + 12;
+        if (Le32(fields) != 1)
+            continue;
+        const SetupSignature signature = ParseSetupSignature(ReadAt(fd, Le32(fields + 20), SignatureSize));
+        if (signature.found)
+            return signature;
     }
     if (head.size() == TableScanLimit)
         head += ReadAt(fd, head.size(), ScanLimit - head.size());
     // Older layouts: the loader's own copy of the text comes first, the real
     // header later, so the last well-formed occurrence wins.
     SetupSignature best;
-    static const QByteArray needles[] = { QByteArray("Inno Setup Setup Data ("),
-        QByteArray("My Inno Setup Extensions Setup Data (") };
-    for (const QByteArray &needle : needles) {
-        for (qsizetype pos = head.indexOf(needle); pos >= 0; pos = head.indexOf(needle, pos + 1)) {
-            const SetupSignature signature = ParseSetupSignature(head.mid(pos, SignatureSize));
+    for (std::string_view needle : { "Inno Setup Setup Data (", "My Inno Setup Extensions Setup Data (" }) {
+        for (size_t pos = head.find(needle); pos != std::string::npos; pos = head.find(needle, pos + 1)) {
+            const SetupSignature signature
+                = ParseSetupSignature(std::string_view(head).substr(pos, SignatureSize));
             if (signature.found)
                 best = signature;
         }
@@ -88,13 +127,19 @@ SetupSignature ReadSetupSignature(int fd)
     return best;
 }
 
-int CompareVersions(const QString &a, const QString &b)
+int CompareVersions(std::string_view a, std::string_view b)
 {
-    const QStringList left = a.split(QLatin1Char('.'));
-    const QStringList right = b.split(QLatin1Char('.'));
-    for (qsizetype i = 0; i < qMax(left.size(), right.size()); ++i) {
-        const int l = left.value(i, QStringLiteral("0")).toInt();
-        const int r = right.value(i, QStringLiteral("0")).toInt();
+    const auto next = [](std::string_view &text) {
+        long value = 0;
+        size_t at = 0;
+        while (at < text.size() && IsDigit(text[at]) && value < 1000000)
+            value = value * 10 + (text[at++] - '0');
+        const size_t dot = text.find('.');
+        text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+        return value;
+    };
+    while (!a.empty() || !b.empty()) {
+        const long l = next(a), r = next(b);
         if (l != r)
             return l < r ? -1 : 1;
     }

@@ -2,13 +2,14 @@
 // setup the engine refuses can still be named.
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 struct SetupSignature {
     bool found = false;
-    QString version; // "6.4.0.1"
+    std::string version; // "6.4.0.1"
     bool unicode = false;
-    QString text;    // the whole signature, "Inno Setup Setup Data (6.1.0) (u)"
+    std::string text;    // the whole signature, "Inno Setup Setup Data (6.1.0) (u)"
 };
 
 // Looks for the loader's offset table ("rDlPtS" marker) and reads the data
@@ -17,7 +18,7 @@ struct SetupSignature {
 SetupSignature ReadSetupSignature(int fd);
 
 // Parses a signature text; `found` is false when it is not one.
-SetupSignature ParseSetupSignature(const QByteArray &text);
+SetupSignature ParseSetupSignature(std::string_view text);
 
 // Compares dotted versions numerically ("6.1.0" < "6.10").
-int CompareVersions(const QString &a, const QString &b);
+int CompareVersions(std::string_view a, std::string_view b);

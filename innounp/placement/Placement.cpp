@@ -1,160 +1,192 @@
 #include "placement/Placement.h"
 
-#include <QHash>
-#include <QSet>
+#include "base/RawNames.h"
+#include "tool/Text.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
-bool IsDeviceName(const QString &component)
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
+bool IsDeviceName(std::string_view component)
 {
     // Windows reserves these names with any extension.
-    const QString base = component.section(QLatin1Char('.'), 0, 0).trimmed().toLower();
-    static const QSet<QString> devices = { QStringLiteral("con"), QStringLiteral("prn"), QStringLiteral("aux"),
-        QStringLiteral("nul"), QStringLiteral("conin$"), QStringLiteral("conout$") };
-    if (devices.contains(base))
-        return true;
-    return base.size() == 4 && (base.startsWith(QLatin1String("com")) || base.startsWith(QLatin1String("lpt")))
-        && base.at(3) >= QLatin1Char('0') && base.at(3) <= QLatin1Char('9');
-}
-
-int Utf8Size(const QString &text) { return int(text.toUtf8().size()); }
-
-// Cuts `text` to at most `bytes` UTF-8 bytes without splitting a character.
-QString CutToBytes(const QString &text, int bytes)
-{
-    QString result;
-    int used = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QString piece = text.mid(i, len);
-        const int size = Utf8Size(piece);
-        if (used + size > bytes)
-            break;
-        result += piece;
-        used += size;
-        i += len;
+    std::string_view base = component.substr(0, component.find('.'));
+    while (!base.empty() && base.front() == ' ')
+        base.remove_prefix(1);
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    std::string lower;
+    for (const char c : base)
+        lower += AsciiLower(c);
+    for (const char *device : { "con", "prn", "aux", "nul", "conin$", "conout$" }) {
+        if (lower == device)
+            return true;
     }
-    return result;
+    return lower.size() == 4 && (lower.compare(0, 3, "com") == 0 || lower.compare(0, 3, "lpt") == 0)
+        && lower[3] >= '0' && lower[3] <= '9';
 }
 
-QString FitLength(const QString &name)
+// At most `bytes` bytes of `text`, not splitting a character.
+std::string_view CutToBytes(std::string_view text, size_t bytes)
 {
-    if (Utf8Size(name) <= MaxComponentBytes)
+    if (text.size() <= bytes)
+        return text;
+    size_t cut = bytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
+std::string FitLength(const std::string &name)
+{
+    if (name.size() <= MaxComponentBytes)
         return name;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString ext = dot > 0 ? name.mid(dot) : QString();
-    if (Utf8Size(ext) > 32)
-        ext.clear();
-    return CutToBytes(name.left(name.size() - ext.size()), MaxComponentBytes - Utf8Size(ext)) + ext;
+    const size_t dot = name.rfind('.');
+    std::string_view ext = dot != std::string::npos && dot > 0 ? std::string_view(name).substr(dot) : "";
+    if (ext.size() > 32)
+        ext = "";
+    std::string out(CutToBytes(std::string_view(name).substr(0, name.size() - ext.size()), MaxComponentBytes - ext.size()));
+    out += ext;
+    return out;
 }
 
 } // namespace
 
-QString SafeComponent(const QString &component)
+std::string SafeComponent(std::string_view component)
 {
-    if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
-        return QString();
-    QString result;
+    if (component.empty() || component == "." || component == "..")
+        return std::string();
+    std::string result;
     result.reserve(component.size());
-    for (const QChar c : component) {
-        const ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7F || QStringLiteral("<>:\"/\\|?*").contains(c))
-            result += QLatin1Char('_');
+    for (const char c : component) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+            result += '_';
         else
             result += c;
     }
     if (IsDeviceName(result))
-        result.prepend(QLatin1Char('_'));
+        result.insert(0, 1, '_');
     return FitLength(result);
 }
 
-QStringList SafePathComponents(const QString &installPath)
+PathComponents SafePathComponents(std::string_view installPath)
 {
-    QStringList result;
-    const QStringList parts = QString(installPath).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
-    for (const QString &part : parts) {
-        const QString safe = SafeComponent(part);
-        if (!safe.isEmpty())
-            result.append(safe);
+    PathComponents result;
+    size_t total = 0;
+    while (!installPath.empty()) {
+        const size_t end = installPath.find_first_of("\\/");
+        const std::string safe = SafeComponent(installPath.substr(0, end));
+        if (!safe.empty()) {
+            total += safe.size() + (result.empty() ? 0 : 1);
+            result.push_back(safe);
+        }
+        if (end == std::string_view::npos)
+            break;
+        installPath.remove_prefix(end + 1);
     }
-    if (Utf8Size(result.join(QLatin1Char('/'))) > MaxRelativePathBytes)
+    if (total > MaxRelativePathBytes)
         return {};
     return result;
 }
 
-QString NumberedName(const QString &name, int number)
+std::string NumberedName(std::string_view name, int number)
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = QStringLiteral(",%1").arg(number);
-    if (dot <= 0) {
-        if (Utf8Size(name + suffix) <= MaxComponentBytes)
-            return name + suffix;
-        return CutToBytes(name, MaxComponentBytes - Utf8Size(suffix)) + suffix;
+    const size_t dot = name.rfind('.');
+    const std::string suffix = "," + std::to_string(number);
+    if (dot == std::string_view::npos || dot == 0) {
+        std::string out(CutToBytes(name, MaxComponentBytes - suffix.size()));
+        return out + suffix;
     }
-    const QString ext = name.mid(dot);
-    QString stem = name.left(dot) + suffix;
-    if (Utf8Size(stem + ext) > MaxComponentBytes)
-        stem = CutToBytes(name.left(dot), MaxComponentBytes - Utf8Size(suffix + ext)) + suffix;
-    return stem + ext;
+    const std::string_view ext = name.substr(dot);
+    std::string stem(name.substr(0, dot));
+    if (stem.size() + suffix.size() + ext.size() > MaxComponentBytes)
+        stem = std::string(CutToBytes(name.substr(0, dot), MaxComponentBytes - suffix.size() - ext.size()));
+    return stem + suffix + std::string(ext);
 }
 
-QList<PlacedEntry> PlanPlacement(const QStringList &paths, const QList<int> &selected, bool flat, bool allDuplicates,
-    const QList<bool> &installedByDefault)
+std::string JoinPath(const PathComponents &components, char delimiter)
 {
-    QList<PlacedEntry> plan;
+    std::string joined;
+    for (const std::string &component : components) {
+        if (!joined.empty())
+            joined += delimiter;
+        joined += component;
+    }
+    return joined;
+}
+
+std::vector<PlacedEntry> PlanPlacement(const std::vector<std::string> &paths, const std::vector<int> &selected,
+    bool flat, bool allDuplicates, const std::vector<bool> &installedByDefault)
+{
+    std::vector<PlacedEntry> plan;
     plan.reserve(selected.size());
-    QHash<QString, QList<int>> byTarget; // folded target -> positions in plan
-    QList<QString> keys;
+    std::unordered_map<std::string, std::vector<int>> byTarget; // folded target -> positions in plan
+    std::vector<std::string> keys;
     for (int index : selected) {
         PlacedEntry placed;
         placed.entry = index;
-        QStringList components = SafePathComponents(paths.value(index));
-        if (components.isEmpty()) {
+        PathComponents components = SafePathComponents(paths[size_t(index)]);
+        if (components.empty()) {
             placed.kind = PlacedEntry::BadName;
         } else {
             if (flat)
-                components = QStringList { components.last() };
-            placed.components = components;
-            const QString key = components.join(QLatin1Char('/')).toCaseFolded();
-            if (!byTarget.contains(key))
-                keys.append(key);
-            byTarget[key].append(int(plan.size()));
+                components = PathComponents { components.back() };
+            std::string key = FoldCase(JoinPath(components));
+            auto [it, added] = byTarget.try_emplace(key);
+            if (added)
+                keys.push_back(key);
+            it->second.push_back(int(plan.size()));
+            placed.components = std::move(components);
         }
-        plan.append(placed);
+        plan.push_back(std::move(placed));
     }
-    QSet<QString> taken(keys.begin(), keys.end());
-    for (const QString &key : std::as_const(keys)) {
-        const QList<int> &group = byTarget.value(key);
+    std::unordered_set<std::string> taken;
+    bool anyDuplicate = false;
+    for (const std::string &key : keys)
+        anyDuplicate = anyDuplicate || byTarget[key].size() > 1;
+    if (!anyDuplicate)
+        return plan;
+    taken.insert(keys.begin(), keys.end());
+    const auto installed = [&](int entry) {
+        return size_t(entry) >= installedByDefault.size() || installedByDefault[size_t(entry)];
+    };
+    for (const std::string &key : keys) {
+        const std::vector<int> &group = byTarget[key];
         if (group.size() < 2)
             continue;
         if (!allDuplicates) {
             // The copy a default installation writes last is the one it
             // leaves; when it writes none of them, the last one.
-            int keep = int(group.size()) - 1;
-            for (int i = int(group.size()) - 1; i >= 0; --i) {
-                if (installedByDefault.value(plan[group[i]].entry, true)) {
+            size_t keep = group.size() - 1;
+            for (size_t i = group.size(); i-- > 0;) {
+                if (installed(plan[size_t(group[i])].entry)) {
                     keep = i;
                     break;
                 }
             }
-            for (int i = 0; i < group.size(); ++i) {
+            for (size_t i = 0; i < group.size(); ++i) {
                 if (i == keep)
                     continue;
-                plan[group[i]].kind = PlacedEntry::Duplicate;
-                plan[group[i]].components.clear();
+                plan[size_t(group[i])].kind = PlacedEntry::Duplicate;
+                plan[size_t(group[i])].components.clear();
             }
             continue;
         }
-        taken.remove(key); // the plain name is left to no one
+        taken.erase(key); // the plain name is left to no one
         int number = 0;
         for (int position : group) {
-            QStringList &components = plan[position].components;
-            const QString name = components.last();
-            QString candidateKey;
+            PathComponents &components = plan[size_t(position)].components;
+            const std::string name = components.back();
+            std::string candidateKey;
             do {
-                components.last() = NumberedName(name, ++number);
-                candidateKey = components.join(QLatin1Char('/')).toCaseFolded();
-            } while (taken.contains(candidateKey));
+                components.back() = NumberedName(name, ++number);
+                candidateKey = FoldCase(JoinPath(components));
+            } while (taken.count(candidateKey));
             taken.insert(candidateKey);
         }
     }

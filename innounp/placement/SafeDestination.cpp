@@ -1,35 +1,59 @@
 #include "placement/SafeDestination.h"
 
-#include "base/FdGuard.h"
 #include "base/FileCopy.h"
-#include "util/RawNames.h"
-#include "util/StringUtils.h"
-
-#include <QDir>
+#include "base/StringUtils.h"
+#include "base/TreeRemoval.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QByteArray Bytes(const QString &path) { return BytesOfName(path); }
+constexpr std::string_view StagingPrefix = ".innounp-";
 
-QString CurrentDirectory()
+std::string CurrentDirectory()
 {
     char buffer[4096];
-    return ::getcwd(buffer, sizeof buffer) ? NameFromBytes(QByteArray(buffer)) : QStringLiteral("/");
+    return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string("/");
+}
+
+// An absolute path with "." and ".." resolved by the text and no doubled or
+// trailing "/".
+std::string CleanPath(const std::string &path)
+{
+    std::vector<std::string_view> parts;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (slash == std::string_view::npos)
+            break;
+        rest.remove_prefix(slash + 1);
+    }
+    std::string clean;
+    for (const std::string_view part : parts) {
+        clean += '/';
+        clean += part;
+    }
+    return clean.empty() ? std::string("/") : clean;
 }
 
 // Missing, or a directory holding nothing.
-bool MissingOrEmpty(const QByteArray &directory, bool *missing)
+bool MissingOrEmpty(const std::string &directory, bool *missing)
 {
-    DIR *listing = ::opendir(directory.constData());
+    DIR *listing = ::opendir(directory.c_str());
     *missing = !listing && errno == ENOENT;
     if (!listing)
         return *missing;
@@ -44,196 +68,413 @@ bool MissingOrEmpty(const QByteArray &directory, bool *missing)
     return empty;
 }
 
-bool MakePath(const QByteArray &directory)
+bool MakePath(const std::string &directory)
 {
-    for (qsizetype slash = directory.indexOf('/', 1); ; slash = directory.indexOf('/', slash + 1)) {
-        const QByteArray part = slash < 0 ? directory : directory.left(slash);
-        if (::mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+    for (size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
+        const std::string part = directory.substr(0, slash);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
             return false;
-        if (slash < 0)
+        if (slash == std::string::npos)
             break;
     }
     struct stat info;
-    return ::stat(directory.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int RemoveOne(const char *path, const struct stat *, int, struct FTW *) { return ::remove(path); }
-
-void RemoveTree(const QByteArray &path)
+// Links an open unnamed file to `name` in `dirFd`. AT_EMPTY_PATH needs a
+// capability many users lack; the descriptor's /proc path does not.
+int LinkFd(int fd, int dirFd, const char *name)
 {
-    // Depth first and without following links: a link inside goes, not its target.
-    ::nftw(path.constData(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
+    static bool emptyPathWorks = true;
+    if (emptyPathWorks) {
+        if (::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return -1;
+        emptyPathWorks = false;
+    }
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, path, dirFd, name, AT_SYMLINK_FOLLOW);
+}
+
+void SetTime(int fd, const std::optional<FileTime> &time)
+{
+    if (!time)
+        return;
+    const struct timespec times[2] = { { 0, UTIME_OMIT }, { time_t(time->seconds), long(time->nanoseconds) } };
+    ::futimens(fd, times);
+}
+
+// Removes what is inside an open folder and then the folder itself.
+void RemoveFolder(int parentFd, const char *name, int fd)
+{
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return;
+    base::TreeRemoval removal;
+    removal.removeEntries(fd, info.st_dev);
+    ::unlinkat(parentFd, name, AT_REMOVEDIR);
 }
 
 } // namespace
 
+PendingFile &PendingFile::operator=(PendingFile &&other)
+{
+    if (this != &other) {
+        this->~PendingFile();
+        m_fd = std::move(other.m_fd);
+        m_dirFd = other.m_dirFd;
+        m_name = std::move(other.m_name);
+        other.m_name.clear();
+    }
+    return *this;
+}
+
+PendingFile::~PendingFile()
+{
+    if (m_fd.valid() && !m_name.empty())
+        ::unlinkat(m_dirFd, m_name.c_str(), 0);
+    m_fd.reset();
+    m_name.clear();
+}
+
 SafeDestination::~SafeDestination()
 {
+    m_dirFds.clear();
     removeStaging();
-    for (int fd : std::as_const(m_dirFds))
-        ::close(fd);
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 void SafeDestination::discardIfCreated()
 {
     removeStaging();
     if (m_created)
-        ::rmdir(Bytes(m_directory).constData());
+        ::rmdir(m_directory.c_str());
 }
 
-bool SafeDestination::open(const QString &directory, QString *error)
+bool SafeDestination::open(const std::string &directory, std::string *error)
 {
-    m_directory = QDir::cleanPath(directory.startsWith(QLatin1Char('/'))
-            ? directory
-            : CurrentDirectory() + QLatin1Char('/') + directory);
-    const QByteArray bytes = Bytes(m_directory);
-    m_startedEmpty = MissingOrEmpty(bytes, &m_created);
-    if (!MakePath(bytes)) {
-        *error = QStringLiteral("Cannot create the destination directory \"%1\": %2")
-                     .arg(m_directory, ErrnoText(errno));
+    m_directory = CleanPath(!directory.empty() && directory[0] == '/' ? directory
+                                                                      : CurrentDirectory() + '/' + directory);
+    m_startedEmpty = MissingOrEmpty(m_directory, &m_created);
+    if (!MakePath(m_directory)) {
+        *error = "Cannot create the destination directory \"" + m_directory + "\": " + base::ErrnoText(errno);
         return false;
     }
     // The destination itself is the user's choice and may be reached through
     // links; only what lies below it is guarded.
-    m_fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (m_fd < 0) {
-        *error = QStringLiteral("Cannot open the destination directory \"%1\": %2").arg(m_directory, ErrnoText(errno));
+    m_fd.reset(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_fd.valid()) {
+        *error = "Cannot open the destination directory \"" + m_directory + "\": " + base::ErrnoText(errno);
         return false;
     }
+    if (!m_startedEmpty)
+        RemoveAbandonedStaging(m_fd.get());
     return true;
 }
 
-QString SafeDestination::makeStagingDir(QString *error)
+void SafeDestination::RemoveAbandonedStaging(int directoryFd)
 {
-    if (!m_staging.isEmpty())
-        return m_staging;
-    QByteArray name = Bytes(m_directory) + "/.innounp-XXXXXX";
-    if (!::mkdtemp(name.data())) {
-        *error = QStringLiteral("Cannot create a work folder in \"%1\": %2").arg(m_directory, ErrnoText(errno));
-        return QString();
+    FdGuard listingFd(::fcntl(directoryFd, F_DUPFD_CLOEXEC, 0));
+    DIR *listing = listingFd.valid() ? ::fdopendir(listingFd.get()) : nullptr;
+    if (!listing)
+        return;
+    listingFd.release();
+    ::rewinddir(listing);
+    std::vector<std::string> abandoned;
+    while (const dirent *entry = ::readdir(listing)) {
+        if (std::string_view(entry->d_name).substr(0, StagingPrefix.size()) == StagingPrefix
+            && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN))
+            abandoned.emplace_back(entry->d_name);
     }
-    m_staging = NameFromBytes(name);
-    return m_staging;
+    ::closedir(listing);
+    for (const std::string &name : abandoned) {
+        const FdGuard fd(::openat(directoryFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // Its run holds the lock for as long as it lives.
+        if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        RemoveFolder(directoryFd, name.c_str(), fd.get());
+    }
+}
+
+std::string SafeDestination::makeStagingDir(std::string *error)
+{
+    if (m_stagingFd.valid())
+        return m_staging;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string name = m_directory + '/' + std::string(StagingPrefix) + "XXXXXX";
+        if (!::mkdtemp(name.data())) {
+            *error = "Cannot create a work folder in \"" + m_directory + "\": " + base::ErrnoText(errno);
+            return std::string();
+        }
+        FdGuard fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid())
+            continue;
+        // Another run may have taken it for abandoned before the lock was
+        // ours; it is then gone, and a new one is made.
+        struct stat info;
+        if (::flock(fd.get(), LOCK_EX) != 0 || ::fstat(fd.get(), &info) != 0 || info.st_nlink == 0)
+            continue;
+        m_staging = name;
+        m_stagingFd = std::move(fd);
+        return m_staging;
+    }
+    *error = "Cannot create a work folder in \"" + m_directory + "\"";
+    return std::string();
 }
 
 void SafeDestination::removeStaging()
 {
-    if (!m_staging.isEmpty())
-        RemoveTree(Bytes(m_staging));
+    if (!m_stagingFd.valid())
+        return;
+    const std::string name = m_staging.substr(m_staging.rfind('/') + 1);
+    RemoveFolder(m_fd.valid() ? m_fd.get() : AT_FDCWD, m_fd.valid() ? name.c_str() : m_staging.c_str(),
+        m_stagingFd.get());
+    m_stagingFd.reset();
     m_staging.clear();
 }
 
-bool SafeDestination::holds(const QStringList &components) const
+bool SafeDestination::holds(const PathComponents &components) const
 {
     struct stat info;
-    return m_fd >= 0 && !components.isEmpty()
-        && ::fstatat(m_fd, Bytes(components.join(QLatin1Char('/'))).constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    return m_fd.valid() && !components.empty()
+        && ::fstatat(m_fd.get(), JoinPath(components).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-int SafeDestination::openDirs(const QStringList &dirs, QString *reason)
+PendingFile SafeDestination::createFile(std::string *error)
+{
+    PendingFile file;
+    if (m_unnamedFiles) {
+        file.m_fd.reset(::openat(m_fd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
+        if (file.m_fd.valid())
+            return file;
+        // Kernels and file systems without unnamed files.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            *error = base::ErrnoText(errno);
+            return file;
+        }
+        m_unnamedFiles = false;
+    }
+    if (makeStagingDir(error).empty())
+        return file;
+    const std::string name = "f" + std::to_string(++m_tempNumber);
+    file.m_fd.reset(
+        ::openat(m_stagingFd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file.m_fd.valid()) {
+        *error = base::ErrnoText(errno);
+        return file;
+    }
+    file.m_dirFd = m_stagingFd.get();
+    file.m_name = name;
+    return file;
+}
+
+int SafeDestination::openDirs(const PathComponents &components, size_t count, std::string *reason)
 {
     // Returns a borrowed descriptor: the destination itself or a cached folder.
-    int fd = m_fd;
-    QString path;
-    for (const QString &dir : dirs) {
-        path += (path.isEmpty() ? QString() : QStringLiteral("/")) + dir;
-        const auto cached = m_dirFds.constFind(path);
-        if (cached != m_dirFds.constEnd()) {
-            fd = *cached;
+    int fd = m_fd.get();
+    std::string path;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string &dir = components[i];
+        if (!path.empty())
+            path += '/';
+        path += dir;
+        const auto cached = m_dirFds.find(path);
+        if (cached != m_dirFds.end()) {
+            fd = cached->second.get();
             continue;
         }
-        const QByteArray name = Bytes(dir);
-        if (::mkdirat(fd, name.constData(), 0777) != 0 && errno != EEXIST) {
-            *reason = QStringLiteral("cannot create folder \"%1\": %2").arg(dir, ErrnoText(errno));
+        if (::mkdirat(fd, dir.c_str(), 0777) != 0 && errno != EEXIST) {
+            *reason = "cannot create folder \"" + dir + "\": " + base::ErrnoText(errno);
             return -1;
         }
-        const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) {
+        FdGuard next(::openat(fd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) {
             const int openError = errno;
             *reason = openError == ELOOP || openError == ENOTDIR
-                ? QStringLiteral("\"%1\" is a symbolic link or not a folder; not followed").arg(dir)
-                : QStringLiteral("cannot open folder \"%1\": %2").arg(dir, ErrnoText(openError));
+                ? "\"" + dir + "\" is a symbolic link or not a folder; not followed"
+                : "cannot open folder \"" + dir + "\": " + base::ErrnoText(openError);
             return -1;
         }
-        m_dirFds.insert(path, next);
-        fd = next;
+        fd = next.get();
+        m_dirFds.emplace(path, std::move(next));
     }
     return fd;
 }
 
-SafeDestination::Outcome SafeDestination::placeFolder(const QString &name, const QString &sourceDir, QString *reason)
+SafeDestination::Outcome SafeDestination::placeFolder(const std::string &name, const std::string &sourceDir,
+    std::string *reason)
 {
-    if (m_fd < 0 || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
-        || name == QLatin1String("..")) {
-        *reason = QStringLiteral("no destination");
+    if (!m_fd.valid() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+        *reason = "no destination";
         return Failed;
     }
-    const QByteArray target = Bytes(name);
-    if (::renameat2(AT_FDCWD, Bytes(sourceDir).constData(), m_fd, target.constData(), RENAME_NOREPLACE)
-        == 0)
+    if (::renameat2(AT_FDCWD, sourceDir.c_str(), m_fd.get(), name.c_str(), RENAME_NOREPLACE) == 0)
         return Placed;
     if (errno == EEXIST || errno == ENOTEMPTY)
         return Exists;
-    *reason = ErrnoText(errno);
+    *reason = base::ErrnoText(errno);
     return Failed;
 }
 
-SafeDestination::Outcome SafeDestination::place(const QStringList &components, const QString &sourceFile,
-    bool overwrite, QString *reason)
+SafeDestination::Outcome SafeDestination::linkInto(int dirFd, const std::string &name, PendingFile &file,
+    bool overwrite, std::string *reason, bool *crossDevice)
 {
-    if (m_fd < 0 || components.isEmpty()) {
-        *reason = QStringLiteral("no destination");
+    const auto failed = [reason](int error) {
+        *reason = base::ErrnoText(error);
+        return Failed;
+    };
+    if (LinkFd(file.fd(), dirFd, name.c_str()) == 0) {
+        file.m_fd.reset();
+        return Placed;
+    }
+    if (errno == EXDEV && crossDevice)
+        *crossDevice = true;
+    if (errno != EEXIST)
+        return failed(errno);
+    struct stat existing;
+    if (::fstatat(dirFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) {
+        *reason = "a folder of that name is in the way";
         return Failed;
     }
-    const int dirFd = openDirs(components.mid(0, components.size() - 1), reason);
+    if (!overwrite)
+        return Exists;
+    // Linked under a private name first, then renamed over the old file (a
+    // link there is replaced, never written through).
+    std::string error;
+    if (makeStagingDir(&error).empty()) {
+        *reason = error;
+        return Failed;
+    }
+    const std::string temp = "r" + std::to_string(++m_tempNumber);
+    if (LinkFd(file.fd(), m_stagingFd.get(), temp.c_str()) != 0)
+        return failed(errno);
+    if (::renameat(m_stagingFd.get(), temp.c_str(), dirFd, name.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlinkat(m_stagingFd.get(), temp.c_str(), 0);
+        return failed(renameError);
+    }
+    file.m_fd.reset();
+    return Replaced;
+}
+
+SafeDestination::Outcome SafeDestination::copyInto(int dirFd, const std::string &name, int sourceFd,
+    const std::optional<FileTime> &time, bool overwrite, std::string *reason)
+{
+    // Another file system below the destination: a new file there, filled
+    // from the finished one, then linked like any other.
+    PendingFile copy;
+    copy.m_fd.reset(::openat(dirFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644));
+    if (!copy.valid()) {
+        *reason = base::ErrnoText(errno);
+        return Failed;
+    }
+    if (::lseek(sourceFd, 0, SEEK_SET) != 0) {
+        *reason = base::ErrnoText(errno);
+        return Failed;
+    }
+    if (const int error = CopyFileData(sourceFd, copy.fd())) {
+        *reason = base::ErrnoText(error);
+        return Failed;
+    }
+    SetTime(copy.fd(), time);
+    return linkInto(dirFd, name, copy, overwrite, reason);
+}
+
+SafeDestination::Outcome SafeDestination::place(const PathComponents &components, PendingFile &file,
+    const std::optional<FileTime> &time, bool overwrite, std::string *reason)
+{
+    if (!m_fd.valid() || components.empty() || !file.valid()) {
+        *reason = "no destination";
+        return Failed;
+    }
+    const int dirFd = openDirs(components, components.size() - 1, reason);
     if (dirFd < 0)
         return Failed;
-
-    const QByteArray name = Bytes(components.last());
+    const std::string &name = components.back();
+    SetTime(file.fd(), time);
+    if (file.m_name.empty()) {
+        bool crossDevice = false;
+        const Outcome outcome = linkInto(dirFd, name, file, overwrite, reason, &crossDevice);
+        if (!crossDevice)
+            return outcome;
+        const Outcome copied = copyInto(dirFd, name, file.fd(), time, overwrite, reason);
+        if (copied == Placed || copied == Replaced)
+            file.m_fd.reset();
+        return copied;
+    }
+    // A named file in the staging folder.
+    const unsigned flags = overwrite ? 0 : RENAME_NOREPLACE;
     struct stat existing;
-    const bool exists = ::fstatat(dirFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = overwrite && ::fstatat(dirFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        *reason = "a folder of that name is in the way";
+        return Failed;
+    }
+    if (::renameat2(file.m_dirFd, file.m_name.c_str(), dirFd, name.c_str(), flags) == 0) {
+        file.m_name.clear();
+        file.m_fd.reset();
+        return exists ? Replaced : Placed;
+    }
+    if (errno == EEXIST) {
+        if (::fstatat(dirFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) {
+            *reason = "a folder of that name is in the way";
+            return Failed;
+        }
+        return Exists;
+    }
+    if (errno != EXDEV) {
+        *reason = base::ErrnoText(errno);
+        return Failed;
+    }
+    const Outcome copied = copyInto(dirFd, name, file.fd(), time, overwrite, reason);
+    return copied;
+}
+
+SafeDestination::Outcome SafeDestination::placeStaged(const PathComponents &components,
+    const std::string &sourceFile, bool overwrite, std::string *reason)
+{
+    if (!m_fd.valid() || components.empty()) {
+        *reason = "no destination";
+        return Failed;
+    }
+    const int dirFd = openDirs(components, components.size() - 1, reason);
+    if (dirFd < 0)
+        return Failed;
+    const std::string &name = components.back();
+    struct stat existing;
+    const bool exists = ::fstatat(dirFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode)) {
-            *reason = QStringLiteral("a folder of that name is in the way");
+            *reason = "a folder of that name is in the way";
             return Failed;
         }
         if (!overwrite)
             return Exists;
     }
-    const QByteArray source = Bytes(sourceFile);
     // rename() replaces a link at the target itself and never writes through it.
     // Without overwrite, RENAME_NOREPLACE also keeps a file that appeared
     // after the check above.
     const unsigned flags = overwrite ? 0 : RENAME_NOREPLACE;
-    if (::renameat2(AT_FDCWD, source.constData(), dirFd, name.constData(), flags) == 0)
+    if (::renameat2(AT_FDCWD, sourceFile.c_str(), dirFd, name.c_str(), flags) == 0)
         return exists ? Replaced : Placed;
     if (errno == EEXIST && !overwrite)
         return Exists;
     if (errno != EXDEV) {
-        *reason = ErrnoText(errno);
+        *reason = base::ErrnoText(errno);
         return Failed;
     }
-    // Another file system below the destination: copy to a fresh name beside
-    // the target, then rename over it.
-    FdGuard in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0) {
-        *reason = ErrnoText(errno);
+    const FdGuard in(::open(sourceFile.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat source;
+    if (!in.valid() || ::fstat(in.get(), &source) != 0) {
+        *reason = base::ErrnoText(errno);
         return Failed;
     }
-    const QByteArray temp = name.left(200) + ".innounp-part";
-    FdGuard out(::openat(dirFd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (out.get() < 0) {
-        *reason = ErrnoText(errno);
-        return Failed;
+    const FileTime time { int64_t(source.st_mtim.tv_sec), uint32_t(source.st_mtim.tv_nsec) };
+    const Outcome copied = copyInto(dirFd, name, in.get(), time, overwrite, reason);
+    if (copied == Placed || copied == Replaced) {
+        ::unlink(sourceFile.c_str());
+        return exists ? Replaced : Placed;
     }
-    const int copyError = CopyFileData(in.get(), out.get());
-    if (copyError || ::renameat(dirFd, temp.constData(), dirFd, name.constData()) != 0) {
-        *reason = ErrnoText(copyError ? copyError : errno);
-        ::unlinkat(dirFd, temp.constData(), 0);
-        return Failed;
-    }
-    ::unlink(source.constData());
-    return exists ? Replaced : Placed;
+    return copied;
 }

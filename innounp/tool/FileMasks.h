@@ -2,25 +2,26 @@
 // delimiter; masks may use "\" or "/".
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <string_view>
+#include <vector>
 
-// Case-insensitive wildcard match of a whole text: "*" any run (delimiters
-// included), "?" one character.
-bool WildcardMatch(const QString &pattern, const QString &text);
+// Wildcard match of a whole text, ignoring letter case: "*" any run
+// (delimiters included), "?" one character.
+bool WildcardMatch(std::string_view pattern, std::string_view text);
 
 class FileMasks {
 public:
-    explicit FileMasks(const QStringList &masks = {});
+    explicit FileMasks(const std::vector<std::string> &masks = {});
 
     // No masks select everything; several masks select their union.
-    bool selects(const QString &installPath) const;
-    bool isEmpty() const { return m_masks.isEmpty(); }
+    bool selects(std::string_view installPath) const;
+    bool empty() const { return m_masks.empty(); }
 
 private:
     struct Mask {
-        QString pattern; // case-folded, "\" delimited
+        std::u32string pattern; // case-folded, "\" delimited
         bool wholePath;
     };
-    QList<Mask> m_masks;
+    std::vector<Mask> m_masks;
 };

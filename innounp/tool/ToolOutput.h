@@ -3,37 +3,34 @@
 // captions, "<2>" values, "<1>" failures and errors, "<4>" warnings.
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class ToolOutput {
 public:
-    using Sink = std::function<void(const QString &line)>;
+    using Sink = std::function<void(std::string_view line)>;
     using Flush = std::function<void()>;
     // Without a sink the lines are collected for lines(). `flush` is called
     // after every line, except inside a burst.
     explicit ToolOutput(bool markers = false, bool quiet = false, Sink sink = {}, Flush flush = {});
 
-    void line(const QString &text) { put(plain(text)); }
-    void detail(const QString &text) // a per-file line that -q leaves out
+    void line(std::string_view text) { put(m_markers ? "<0>" : "", text); }
+    void detail(std::string_view text) // a per-file line that -q leaves out
     {
         if (!m_quiet)
-            put(plain(text));
+            line(text);
     }
-    void heading(const QString &text) { put(plain(text)); }
-    void value(const QString &label, const QString &text)
-    {
-        put(m_markers ? QStringLiteral("<0>") + label + QStringLiteral("<2>") + text : label + text);
-    }
-    void error(const QString &text) { put(m_markers ? QStringLiteral("<1>") + text : text); }
-    void warning(const QString &text) { put(m_markers ? QStringLiteral("<4>") + text : text); }
-    // With markers every line starts with one, so no colour carries over
-    // from the line before it in the viewer.
-    QString plain(const QString &text) const { return m_markers ? QStringLiteral("<0>") + text : text; }
-    QString marked(const QString &text) const { return m_markers ? QStringLiteral("<2>") + text : text; }
-    const QStringList &lines() const { return m_lines; }
+    void heading(std::string_view text) { line(text); }
+    void value(std::string_view label, std::string_view text);
+    void error(std::string_view text) { put(m_markers ? "<1>" : "", text); }
+    void warning(std::string_view text) { put(m_markers ? "<4>" : "", text); }
+    // A value line of its own ("<2>" with markers).
+    void marked(std::string_view text) { put(m_markers ? "<2>" : "", text); }
+    // A progress line: "<p>" always, also without markers or with -q.
+    void progress(std::string_view text) { put("<p>", text); }
+    const std::vector<std::string> &lines() const { return m_lines; }
     // Lines with no work in between (a listing) go out in one go at the end.
     void beginBurst() { m_burst = true; }
     void endBurst()
@@ -47,14 +44,16 @@ public:
         m_markers = markers;
         m_quiet = quiet;
     }
+    bool quiet() const { return m_quiet; }
 
 private:
-    void put(const QString &text);
+    void put(std::string_view marker, std::string_view text);
 
     bool m_markers;
     bool m_quiet;
     Sink m_sink;
     Flush m_flush;
     bool m_burst = false;
-    QStringList m_lines;
+    std::string m_buffer;
+    std::vector<std::string> m_lines;
 };

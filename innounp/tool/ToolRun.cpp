@@ -4,15 +4,18 @@
 #include "engines/UnpackEngine.h"
 #include "placement/Placement.h"
 #include "placement/SafeDestination.h"
+#include "tool/EntryList.h"
 #include "tool/FileMasks.h"
+#include "tool/Progress.h"
+
 #include "base/FdGuard.h"
-#include "util/RawNames.h"
-#include "util/StringUtils.h"
+#include "base/StringUtils.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #ifndef INNOUNP_VERSION
 #define INNOUNP_VERSION "0.0.0"
@@ -22,96 +25,56 @@ namespace {
 
 bool Stopped(const std::atomic<bool> *stop) { return stop && stop->load(); }
 
-void PassOnMessages(UnpackEngine &engine, ToolOutput &out)
+void PassOnMessages(UnpackEngine &engine, RunReport &report)
 {
-    const QStringList messages = engine.takeMessages();
-    for (const QString &message : messages)
-        out.warning(engine.name() + QStringLiteral(": ") + message);
+    for (const std::string &message : engine.takeMessages())
+        report.warning(message);
 }
 
-int ReportMissingEngine(UnpackEngine &engine, ToolOutput &out)
-{
-    out.error(engine.missingEngineHint());
-    return ExitOther;
-}
-
-int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const QString &setupFile, UnpackEngine &engine,
-    ToolOutput &out)
+// The engine's status of a failed open as the run's verdict; the setup
+// data version, read here, names what no engine reads.
+int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const std::string &setupFile,
+    UnpackEngine &engine, RunReport &report)
 {
     switch (status) {
     case EngineStatus::NotInstalled:
-        return ReportMissingEngine(engine, out);
+        report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
+        return ExitOther;
     case EngineStatus::WrongPassword:
-        out.error(QStringLiteral("The password is wrong."));
+        report.failure(FailureKind::WrongPassword, "The password is wrong.");
         return ExitUnreadable;
     case EngineStatus::NeedPassword:
-        out.error(QStringLiteral("This installer's headers are encrypted: give the password (-p, -f<file> or -f-) "
-                                 "to list it."));
+        report.failure(FailureKind::PasswordNeeded,
+            "This installer needs a password: its headers are encrypted, so not even its list of files can be "
+            "read without it.");
         return ExitUnreadable;
     case EngineStatus::Failed:
-        out.error(QStringLiteral("The %1 engine could not read \"%2\".").arg(engine.name(), setupFile));
+        report.failure(FailureKind::Io, "\"" + setupFile + "\" could not be read.");
         return ExitOther;
     default:
         break;
     }
-    // The engine has decided whether it knows the format; the signature,
-    // read here, names the version.
     const SetupSignature signature = ReadSetupSignature(setup.fd);
     if (status == EngineStatus::Unsupported) {
         if (!signature.found) {
-            out.error(QStringLiteral("This installer was made with a version of Inno Setup the %1 engine cannot read.")
-                          .arg(engine.name()));
+            report.failure(FailureKind::Unsupported,
+                "This installer was made with a version of Inno Setup this tool cannot read.");
             return ExitUnsupported;
         }
-        out.value(QStringLiteral("Inno Setup version: "), signature.version);
-        out.error(QStringLiteral("This installer was made with Inno Setup %1 (setup data version); "
-                                 "the %2 engine cannot read this version.")
-                      .arg(signature.version, engine.name()));
+        report.failure(FailureKind::Unsupported,
+            "This installer was made with Inno Setup " + signature.version
+                + " (setup data version); this tool cannot read this version.",
+            signature.version);
         return ExitUnsupported;
     }
     if (!signature.found) {
-        out.error(QStringLiteral("\"%1\" is not an Inno Setup installer, or it is damaged.").arg(setupFile));
+        report.failure(FailureKind::Damaged, "\"" + setupFile + "\" is not an Inno Setup installer, or it is damaged.");
         return ExitUnreadable;
     }
-    out.error(QStringLiteral("The setup data (Inno Setup %1) could not be read: the installer is damaged or "
-                             "incomplete (are all its .bin parts beside it?).")
-                  .arg(signature.version));
+    report.failure(FailureKind::Damaged,
+        "The setup data (Inno Setup " + signature.version
+            + ") could not be read: the installer is damaged or incomplete (are all its .bin parts beside it?).");
     return ExitUnreadable;
-}
-
-QString SizeText(const SetupEntry &entry)
-{
-    return (entry.sizeExact ? QString() : QStringLiteral("~")) + QString::number(entry.size);
-}
-
-QList<int> SelectEntries(const QList<SetupEntry> &entries, const QStringList &masks)
-{
-    const FileMasks filter(masks);
-    QList<int> chosen;
-    for (int i = 0; i < entries.size(); ++i) {
-        if (filter.selects(entries[i].path))
-            chosen.append(i);
-    }
-    return chosen;
-}
-
-// Selected entries that are not inside the installer are only counted.
-QList<int> InsideOnly(const QList<SetupEntry> &entries, const QList<int> &selected, int *external)
-{
-    QList<int> inside;
-    *external = 0;
-    for (int index : selected) {
-        if (entries[index].external)
-            ++*external;
-        else
-            inside.append(index);
-    }
-    return inside;
-}
-
-QString ExternalNote(int external)
-{
-    return external ? QStringLiteral("; %1 external (not inside the installer)").arg(external) : QString();
 }
 
 int ExitForEngine(EngineStatus status)
@@ -126,392 +89,351 @@ int ExitForEngine(EngineStatus status)
     }
 }
 
-void ShowInfo(const ToolOptions &options, const SetupFile &setup, UnpackEngine &engine, ToolOutput &out)
+// The files could not be decoded for want of the right password.
+void ReportDataPassword(EngineStatus status, RunReport &report)
 {
-    const SetupSummary summary = engine.summary();
-    const QList<SetupEntry> entries = engine.entries();
-    const SetupSignature signature = ReadSetupSignature(setup.fd);
-    qint64 total = 0;
-    int files = 0, external = 0, encrypted = 0, embedded = 0;
-    for (const SetupEntry &entry : entries) {
-        if (entry.embedded) {
-            ++embedded;
-            continue;
-        }
-        if (entry.external) {
-            ++external;
-            continue;
-        }
-        ++files;
-        total += qMax<qint64>(entry.size, 0);
-        encrypted += entry.encrypted ? 1 : 0;
-    }
-    const auto optional = [&out](const QString &label, const QString &text) {
-        if (!text.isEmpty())
-            out.value(label, text);
-    };
-    out.heading(QStringLiteral("Setup information"));
-    out.value(QStringLiteral("Setup file: "), options.setupFile.section(QLatin1Char('/'), -1));
-    out.value(QStringLiteral("Name: "), summary.name);
-    optional(QStringLiteral("App version: "), summary.appVersion);
-    optional(QStringLiteral("Publisher: "), summary.publisher);
-    out.value(QStringLiteral("Inno Setup version: "),
-        signature.found ? signature.version + (signature.unicode ? QStringLiteral(" (unicode)") : QString())
-                        : summary.dataVersion);
-    optional(QStringLiteral("Inno Setup releases: "), summary.releaseRange);
-    if (!summary.compression.isEmpty())
-        out.value(QStringLiteral("Compression: "),
-            summary.compression + (summary.solid ? QStringLiteral(", solid") : QStringLiteral(", not solid")));
-    optional(QStringLiteral("Architecture: "), summary.architecture);
-    optional(QStringLiteral("Privileges: "), summary.privileges);
-    out.value(QStringLiteral("Languages: "), summary.languages.join(QStringLiteral(", ")));
-    out.value(QStringLiteral("Files: "), QString::number(files));
-    if (external)
-        out.value(QStringLiteral("External files: "), QStringLiteral("%1 (not inside the installer)").arg(external));
-    out.value(QStringLiteral("Total size: "), QStringLiteral("%1 bytes").arg(total));
-    if (embedded)
-        out.value(QStringLiteral("Embedded files: "), QStringLiteral("%1 (made from the headers)").arg(embedded));
-    out.value(QStringLiteral("Password: "), summary.passworded ? QStringLiteral("yes") : QStringLiteral("no"));
-    optional(QStringLiteral("Encryption: "), summary.encryption);
-    out.value(QStringLiteral("Encrypted files: "),
-        encrypted ? QStringLiteral("yes (%1)").arg(encrypted) : QStringLiteral("no"));
+    if (status == EngineStatus::WrongPassword)
+        report.failure(FailureKind::WrongPassword, "The password is wrong.");
+    else if (status == EngineStatus::NeedPassword)
+        report.failure(FailureKind::PasswordNeeded, "This installer needs a password to unpack its files.");
 }
 
-void ShowList(UnpackEngine &engine, ToolOutput &out)
+// Selected entries that are inside the installer; those that are not are only counted.
+struct Selection {
+    std::vector<int> inside;
+    size_t selected = 0;
+    size_t external = 0;
+    std::vector<std::string> unmatched; // --entries-from lines that name no entry
+};
+
+Selection Select(const std::vector<SetupEntry> &entries, const ToolOptions &options)
 {
-    const QList<SetupEntry> entries = engine.entries();
-    bool rounded = false, timed = false;
-    for (const SetupEntry &entry : entries) {
-        rounded = rounded || !entry.sizeExact;
-        timed = timed || entry.time.isValid();
+    const FileMasks filter(options.masks);
+    EntryList exact(options.entryPaths);
+    const bool byPath = !options.entriesFile.empty();
+    Selection selection;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!(byPath ? exact.selects(entries[i].path) : filter.selects(entries[i].path)))
+            continue;
+        ++selection.selected;
+        if (entries[i].external)
+            ++selection.external;
+        else
+            selection.inside.push_back(int(i));
     }
-    out.heading(QStringLiteral("Files of \"%1\"").arg(engine.summary().name));
-    out.line((rounded ? QStringLiteral("Size in bytes (\"~\": rounded by the engine), ")
-                      : QStringLiteral("Size in bytes (exact), "))
-        + (timed ? QStringLiteral("time, file") : QStringLiteral("file")));
-    qint64 total = 0, externalTotal = 0;
-    int external = 0, embedded = 0;
-    for (const SetupEntry &entry : entries) {
-        QString line = SizeText(entry).rightJustified(12) + QStringLiteral("  ");
-        if (timed)
-            line += (entry.time.isValid() ? entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString())
-                        .leftJustified(16)
-                + QStringLiteral("  ");
-        line += entry.path;
-        if (!entry.language.isEmpty())
-            line += QStringLiteral(" [%1]").arg(entry.language);
-        if (entry.encrypted)
-            line += QStringLiteral(" (encrypted)");
-        if (entry.external)
-            line += QStringLiteral(" (external)");
-        out.detail(line);
-        if (entry.embedded) {
-            ++embedded;
-        } else if (entry.external) {
-            ++external;
-            externalTotal += qMax<qint64>(entry.size, 0);
-        } else {
-            total += qMax<qint64>(entry.size, 0);
-        }
-    }
-    QString totals = QStringLiteral("%1 files, %2 bytes").arg(entries.size() - external - embedded).arg(total);
-    if (embedded)
-        totals += QStringLiteral("; %1 embedded files made from the headers").arg(embedded);
-    if (external)
-        totals += QStringLiteral("; %1 external files, %2 bytes, not inside the installer")
-                      .arg(external)
-                      .arg(externalTotal);
-    out.value(QStringLiteral("Total: "), totals);
+    if (byPath)
+        selection.unmatched = exact.unmatched();
+    return selection;
 }
 
-void ShowLanguages(UnpackEngine &engine, ToolOutput &out)
+// A --entries-from line that named no entry fails, after the others are done.
+void ReportUnmatched(const Selection &selection, RunReport &report, UnpackCounts &counts)
 {
-    const SetupSummary summary = engine.summary();
-    const QStringList languages = summary.languageDetails.isEmpty() ? summary.languages : summary.languageDetails;
-    out.heading(QStringLiteral("Languages of \"%1\"").arg(summary.name));
-    for (const QString &language : languages)
-        out.line(out.marked(language));
-    out.value(QStringLiteral("Total: "), QString::number(languages.size()));
+    for (const std::string &path : selection.unmatched) {
+        ++counts.selected;
+        ++counts.failed;
+        report.entry({ -1, Outcome::Failed, path, "no entry has this path" });
+    }
 }
 
 class ExtractSink : public EngineSink {
 public:
-    ExtractSink(SafeDestination &destination, const QList<SetupEntry> &entries, bool overwrite, ToolOutput &out,
-        const std::atomic<bool> *stop)
-        : m_destination(destination), m_entries(entries), m_overwrite(overwrite), m_out(out), m_stop(stop)
+    ExtractSink(SafeDestination &destination, const std::vector<SetupEntry> &entries, bool overwrite,
+        RunReport &report, UnpackCounts &counts, const std::atomic<bool> *stop)
+        : m_destination(destination), m_entries(entries), m_overwrite(overwrite), m_report(report),
+          m_counts(counts), m_stop(stop)
     {
     }
-    QHash<int, QStringList> targets;
-    int extracted = 0, skipped = 0, failed = 0;
+    std::unordered_map<int, PathComponents> targets;
     bool ioFailure = false;
 
-    QString stagingDir(QString *error) override { return m_destination.makeStagingDir(error); }
-    void entryDone(int entry, const QString &file) override
+    int openEntry(int entry, std::string *error) override
     {
-        const QStringList components = targets.value(entry);
-        const QString shown = components.join(QLatin1Char('/'));
-        QString reason;
-        switch (m_destination.place(components, file, m_overwrite, &reason)) {
-        case SafeDestination::Placed:
-            ++extracted;
-            m_out.detail(QStringLiteral("extracted: ") + shown);
-            break;
-        case SafeDestination::Replaced:
-            ++extracted;
-            m_out.detail(QStringLiteral("extracted, replaced the existing file: ") + shown);
-            break;
-        case SafeDestination::Exists:
-            ++skipped;
-            m_out.detail(QStringLiteral("skipped, file exists (use -y to overwrite): ") + shown);
-            break;
-        case SafeDestination::Failed:
-            ++failed;
+        PendingFile file = m_destination.createFile(error);
+        if (!file.valid()) {
             ioFailure = true;
-            m_out.error(QStringLiteral("failed: %1: %2").arg(shown, reason));
-            break;
+            return -1;
         }
+        const int fd = file.fd();
+        m_pending[entry] = std::move(file);
+        return fd;
     }
-    void entryFailed(int entry, const QString &reason) override
+    void entryDone(int entry) override
     {
+        auto pending = m_pending.find(entry);
+        if (pending == m_pending.end()) {
+            entryFailed(entry, "no data was written");
+            return;
+        }
+        PendingFile file = std::move(pending->second);
+        m_pending.erase(pending);
+        std::string reason;
+        placed(entry, m_destination.place(targets[entry], file, m_entries[size_t(entry)].time, m_overwrite, &reason),
+            reason);
+    }
+    void entryFailed(int entry, const std::string &reason) override
+    {
+        m_pending.erase(entry);
         // Cut short by a signal, not damaged: the one line about the stop says it.
         if (Stopped(m_stop))
             return;
-        ++failed;
-        m_out.error(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
+        ++m_counts.failed;
+        m_report.entry({ entry, Outcome::Failed, m_entries[size_t(entry)].path, reason });
     }
-    bool takeFolder(const QString &folder, const QList<int> &entries, const QStringList &relativePaths) override
+    std::string stagingDir(std::string *error) override { return m_destination.makeStagingDir(error); }
+    void fileDone(int entry, const std::string &file) override
     {
-        // Only when the folder becomes one new top folder with every file at
-        // exactly its planned place.
-        QString top;
-        for (int i = 0; i < entries.size(); ++i) {
-            const QStringList target = targets.value(entries[i]);
-            if (target.size() < 2 || (!top.isEmpty() && target.first() != top)
-                || target.mid(1).join(QLatin1Char('/')) != relativePaths[i])
-                return false;
-            top = target.first();
-        }
-        QString reason;
-        if (top.isEmpty() || m_destination.placeFolder(top, folder, &reason) != SafeDestination::Placed)
-            return false;
-        for (int entry : entries) {
-            ++extracted;
-            m_out.detail(QStringLiteral("extracted: ") + targets.value(entry).join(QLatin1Char('/')));
-        }
-        return true;
+        std::string reason;
+        placed(entry, m_destination.placeStaged(targets[entry], file, m_overwrite, &reason), reason);
     }
 
 private:
+    void placed(int entry, SafeDestination::Outcome outcome, const std::string &reason)
+    {
+        const std::string shown = JoinPath(targets[entry]);
+        switch (outcome) {
+        case SafeDestination::Placed:
+            ++m_counts.done;
+            m_report.entry({ entry, Outcome::Extracted, shown, {} });
+            break;
+        case SafeDestination::Replaced:
+            ++m_counts.done;
+            m_report.entry({ entry, Outcome::Replaced, shown, {} });
+            break;
+        case SafeDestination::Exists:
+            ++m_counts.kept;
+            m_report.entry({ entry, Outcome::Kept, shown, {} });
+            break;
+        case SafeDestination::Failed:
+            ++m_counts.failed;
+            ioFailure = true;
+            m_report.entry({ entry, Outcome::Failed, shown, reason });
+            break;
+        }
+    }
+
     SafeDestination &m_destination;
-    const QList<SetupEntry> &m_entries;
+    const std::vector<SetupEntry> &m_entries;
     bool m_overwrite;
-    ToolOutput &m_out;
+    RunReport &m_report;
+    UnpackCounts &m_counts;
     const std::atomic<bool> *m_stop;
+    std::unordered_map<int, PendingFile> m_pending;
 };
 
-// The files could not be decoded for want of the right password.
-void ReportDataPassword(EngineStatus status, ToolOutput &out)
+int Extract(const ToolOptions &options, UnpackEngine &engine, const SetupView &view, SafeDestination &destination,
+    RunReport &report, const std::atomic<bool> *stop)
 {
-    if (status == EngineStatus::WrongPassword)
-        out.error(QStringLiteral("The password is wrong."));
-    else if (status == EngineStatus::NeedPassword)
-        out.error(QStringLiteral("The files are encrypted: give the password (-p, -f<file> or -f-)."));
-}
-
-int Extract(const ToolOptions &options, UnpackEngine &engine, SafeDestination &destination, ToolOutput &out,
-    const std::atomic<bool> *stop)
-{
-    const QList<SetupEntry> entries = engine.entries();
-    const QList<int> selected = SelectEntries(entries, options.masks);
-    int external = 0;
-    const QList<int> inside = InsideOnly(entries, selected, &external);
-    QStringList paths;
-    QList<bool> installedByDefault;
+    const std::vector<SetupEntry> &entries = engine.entries();
+    const Selection selection = Select(entries, options);
+    std::vector<std::string> paths;
+    std::vector<bool> installedByDefault;
+    paths.reserve(entries.size());
+    installedByDefault.reserve(entries.size());
     for (const SetupEntry &entry : entries) {
-        paths.append(entry.path);
-        installedByDefault.append(entry.installedByDefault);
+        paths.push_back(entry.path);
+        installedByDefault.push_back(entry.installedByDefault);
     }
     const bool flat = options.command == ToolCommand::ExtractFlat;
-    const QList<PlacedEntry> plan = PlanPlacement(paths, inside, flat, options.allDuplicates, installedByDefault);
+    const std::vector<PlacedEntry> plan
+        = PlanPlacement(paths, selection.inside, flat, options.allDuplicates, installedByDefault);
 
-    out.heading(QStringLiteral("Extracting \"%1\" to %2").arg(engine.summary().name, destination.directory()));
-    ExtractSink sink(destination, entries, options.overwrite, out, stop);
-    QList<int> chosen;
-    int duplicates = 0;
+    report.unpackStarted(view, destination.directory(), false);
+    UnpackCounts counts;
+    counts.selected = selection.selected;
+    counts.external = selection.external;
+    ExtractSink sink(destination, entries, options.overwrite, report, counts, stop);
+    std::vector<int> chosen;
     for (const PlacedEntry &placed : plan) {
-        const QString path = entries[placed.entry].path;
+        const std::string &path = entries[size_t(placed.entry)].path;
         if (placed.kind == PlacedEntry::Duplicate) {
-            ++duplicates;
-            out.detail(QStringLiteral("skipped, duplicate name (use -a for every copy): ") + path);
+            ++counts.duplicates;
+            report.entry({ placed.entry, Outcome::Duplicate, path, {} });
             continue;
         }
         if (placed.kind == PlacedEntry::BadName) {
-            ++sink.failed;
-            out.error(QStringLiteral("failed: %1: no usable file name").arg(path));
+            ++counts.failed;
+            report.entry({ placed.entry, Outcome::Failed, path, "no usable file name" });
             continue;
         }
         // Known to be kept: the engine need not write it at all.
         if (!options.overwrite && !destination.startedEmpty() && destination.holds(placed.components)) {
-            ++sink.skipped;
-            out.detail(QStringLiteral("skipped, file exists (use -y to overwrite): ")
-                + placed.components.join(QLatin1Char('/')));
+            ++counts.kept;
+            report.entry({ placed.entry, Outcome::Kept, JoinPath(placed.components), {} });
             continue;
         }
-        sink.targets.insert(placed.entry, placed.components);
-        chosen.append(placed.entry);
+        sink.targets.emplace(placed.entry, placed.components);
+        chosen.push_back(placed.entry);
     }
-    const EngineStatus status = engine.extract(chosen, sink);
+    const EngineStatus status = WithProgress(options.progress, report, entries, chosen, sink,
+        [&](EngineSink &counted) { return engine.extract(chosen, counted); });
     // A destination made for nothing is removed again; complete files stay.
-    if (Stopped(stop) || (status != EngineStatus::Ok && sink.extracted == 0))
+    if (Stopped(stop) || (status != EngineStatus::Ok && counts.done == 0))
         destination.discardIfCreated();
     if (Stopped(stop))
         return ExitOther;
-    PassOnMessages(engine, out);
-    if (status == EngineStatus::NotInstalled)
-        return ReportMissingEngine(engine, out);
-    ReportDataPassword(status, out);
-    out.value(QStringLiteral("Summary: "),
-        QStringLiteral("%1 extracted, %2 skipped, %3 duplicates left out, %4 failed (of %5 selected)")
-                .arg(sink.extracted)
-                .arg(sink.skipped)
-                .arg(duplicates)
-                .arg(sink.failed)
-                .arg(selected.size())
-            + ExternalNote(external));
+    PassOnMessages(engine, report);
+    if (status == EngineStatus::NotInstalled) {
+        report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
+        return ExitOther;
+    }
+    ReportUnmatched(selection, report, counts);
+    ReportDataPassword(status, report);
+    report.unpackFinished(counts);
     if (status != EngineStatus::Ok)
         return ExitForEngine(status);
     if (sink.ioFailure)
         return ExitOther;
-    return sink.failed ? ExitUnreadable : ExitOk;
+    return counts.failed ? ExitUnreadable : ExitOk;
 }
 
 class TestSink : public EngineSink {
 public:
-    TestSink(const QList<SetupEntry> &entries, ToolOutput &out, const std::atomic<bool> *stop)
-        : m_entries(entries), m_out(out), m_stop(stop)
+    TestSink(const std::vector<SetupEntry> &entries, RunReport &report, UnpackCounts &counts,
+        const std::atomic<bool> *stop)
+        : m_entries(entries), m_report(report), m_counts(counts), m_stop(stop)
     {
     }
-    int checked = 0, failed = 0;
-    QString stagingDir(QString *error) override
+    int openEntry(int, std::string *error) override
     {
-        *error = QStringLiteral("a test writes nothing");
-        return QString();
+        *error = "a test writes nothing";
+        return -1;
     }
-    void entryDone(int entry, const QString &) override
+    void entryDone(int entry) override
     {
-        ++checked;
-        m_out.detail(QStringLiteral("checked: ") + m_entries.value(entry).path);
+        ++m_counts.done;
+        m_report.entry({ entry, Outcome::Checked, m_entries[size_t(entry)].path, {} });
     }
-    void entryFailed(int entry, const QString &reason) override
+    void entryFailed(int entry, const std::string &reason) override
     {
         if (Stopped(m_stop))
             return;
-        ++failed;
-        m_out.error(QStringLiteral("failed: %1: %2").arg(m_entries.value(entry).path, reason));
+        ++m_counts.failed;
+        m_report.entry({ entry, Outcome::Failed, m_entries[size_t(entry)].path, reason });
     }
+    std::string stagingDir(std::string *error) override
+    {
+        *error = "a test writes nothing";
+        return std::string();
+    }
+    void fileDone(int entry, const std::string &) override { entryDone(entry); }
 
 private:
-    const QList<SetupEntry> &m_entries;
-    ToolOutput &m_out;
+    const std::vector<SetupEntry> &m_entries;
+    RunReport &m_report;
+    UnpackCounts &m_counts;
     const std::atomic<bool> *m_stop;
 };
 
-int Test(const ToolOptions &options, UnpackEngine &engine, ToolOutput &out, const std::atomic<bool> *stop)
+int Test(const ToolOptions &options, UnpackEngine &engine, const SetupView &view, RunReport &report,
+    const std::atomic<bool> *stop)
 {
-    const QList<SetupEntry> entries = engine.entries();
-    const QList<int> selected = SelectEntries(entries, options.masks);
-    int external = 0;
-    const QList<int> chosen = InsideOnly(entries, selected, &external);
-    out.heading(QStringLiteral("Testing \"%1\"").arg(engine.summary().name));
-    TestSink sink(entries, out, stop);
-    const EngineStatus status = engine.test(chosen, sink);
+    const std::vector<SetupEntry> &entries = engine.entries();
+    const Selection selection = Select(entries, options);
+    report.unpackStarted(view, std::string(), true);
+    UnpackCounts counts;
+    counts.test = true;
+    counts.selected = selection.selected;
+    counts.external = selection.external;
+    TestSink sink(entries, report, counts, stop);
+    const EngineStatus status = WithProgress(options.progress, report, entries, selection.inside, sink,
+        [&](EngineSink &counted) { return engine.test(selection.inside, counted); });
     if (Stopped(stop))
         return ExitOther;
-    PassOnMessages(engine, out);
-    if (status == EngineStatus::NotInstalled)
-        return ReportMissingEngine(engine, out);
-    ReportDataPassword(status, out);
-    out.value(QStringLiteral("Summary: "),
-        QStringLiteral("%1 checked, %2 failed (of %3 selected)").arg(sink.checked).arg(sink.failed).arg(selected.size())
-            + ExternalNote(external));
+    PassOnMessages(engine, report);
+    if (status == EngineStatus::NotInstalled) {
+        report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
+        return ExitOther;
+    }
+    ReportUnmatched(selection, report, counts);
+    ReportDataPassword(status, report);
+    report.unpackFinished(counts);
     if (status != EngineStatus::Ok)
         return ExitForEngine(status);
-    return sink.failed ? ExitUnreadable : ExitOk;
+    return counts.failed ? ExitUnreadable : ExitOk;
 }
 
 } // namespace
 
-int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out, const std::atomic<bool> *stop)
+const char *ToolVersion()
+{
+    return INNOUNP_VERSION;
+}
+
+int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, const std::atomic<bool> *stop)
 {
     ToolOptions options = given;
-    out.setFlags(options.markers, options.quiet);
-    if (!options.error.isEmpty()) {
-        out.error(options.error);
-        out.line(QStringLiteral("Use innounp -? for help."));
+    if (!options.error.empty()) {
+        report.failure(FailureKind::Usage, options.error);
         return ExitOther;
     }
     if (options.command == ToolCommand::ShowVersion) {
-        out.line(QStringLiteral("innounp " INNOUNP_VERSION));
+        report.showVersion(INNOUNP_VERSION);
         return ExitOk;
     }
-    if (!options.noHeadline || options.command == ToolCommand::Help)
-        out.line(QStringLiteral("innounp " INNOUNP_VERSION " for Linux, using the %1 engine").arg(engine.name()));
+    const std::string headline = "innounp " INNOUNP_VERSION " for Linux, using the " + engine.name() + " engine";
     if (options.command == ToolCommand::Help) {
-        out.line(ToolUsage());
+        report.help(headline, ToolUsage());
         return ExitOk;
     }
+    if (!options.noHeadline)
+        report.headline(headline);
     if (options.command == ToolCommand::Versions) {
-        QStringList lines;
+        std::vector<std::string> lines;
         const EngineStatus status = engine.supportedVersions(&lines);
-        PassOnMessages(engine, out);
-        if (status == EngineStatus::NotInstalled)
-            return ReportMissingEngine(engine, out);
-        out.heading(QStringLiteral("Inno Setup versions the %1 engine reads, in its own words").arg(engine.name()));
-        for (const QString &line : std::as_const(lines))
-            out.line(out.marked(line));
+        PassOnMessages(engine, report);
+        if (status == EngineStatus::NotInstalled) {
+            report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
+            return ExitOther;
+        }
+        report.versions(engine.name(), lines);
         return ExitForEngine(status);
     }
-    QString error;
+    std::string error;
     if (!ResolveToolFiles(options, &error)) {
-        out.error(error);
+        report.failure(FailureKind::Io, error);
         return ExitOther;
     }
     if (Stopped(stop))
         return ExitOther;
     // Opened by its exact bytes, once: every reader of it gets this descriptor.
     SetupFile setup;
-    setup.path = BytesOfName(options.setupFile);
-    const FdGuard setupFd(::open(setup.path.constData(), O_RDONLY | O_CLOEXEC));
-    const int openError = setupFd.get() < 0 ? errno : 0;
+    setup.path = options.setupFile;
+    const FdGuard setupFd(::open(setup.path.c_str(), O_RDONLY | O_CLOEXEC));
+    const int openError = setupFd.valid() ? 0 : errno;
     setup.fd = setupFd.get();
     struct stat info;
     if (setup.fd < 0 || ::fstat(setup.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (openError && openError != ENOENT && openError != ENOTDIR)
-            out.error(QStringLiteral("Cannot open the setup file \"%1\": %2")
-                          .arg(options.setupFile, ErrnoText(openError)));
+            report.failure(FailureKind::Io,
+                "Cannot open the setup file \"" + options.setupFile + "\": " + base::ErrnoText(openError));
         else
-            out.error(QStringLiteral("The setup file \"%1\" does not exist or is not a file.").arg(options.setupFile));
+            report.failure(FailureKind::Io, "The setup file \"" + options.setupFile + "\" does not exist or is not a file.");
         return ExitOther;
     }
+    report.setupOpened(setup, uint64_t(info.st_size));
     engine.setEmbeddedFiles(options.embedded);
-    const bool unpack = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat
-        || options.command == ToolCommand::Test;
+    engine.setDetailsWanted(options.json);
     const bool extracting = options.command == ToolCommand::Extract || options.command == ToolCommand::ExtractFlat;
+    const bool testing = options.command == ToolCommand::Test;
     SafeDestination destination;
     if (extracting) {
-        if (!destination.open(options.destination.isEmpty() ? QStringLiteral(".") : options.destination, &error)) {
-            out.error(error);
+        if (!destination.open(options.destination.empty() ? std::string(".") : options.destination, &error)) {
+            report.failure(FailureKind::Io, error);
             return ExitOther;
         }
-        // Everything is wanted: the engine may start while the headers are read.
-        if (options.masks.isEmpty()) {
-            const QString staging = destination.makeStagingDir(&error);
-            if (!staging.isEmpty())
-                engine.prefetchAll(setup, options.password, options.hasPassword, staging);
-        }
+        // Everything is wanted: an engine that writes whole files may start
+        // while the headers are read.
+        if (options.masks.empty() && options.entriesFile.empty())
+            engine.prefetchAll(setup, options.password, options.hasPassword, [&destination] {
+                std::string unused;
+                return destination.makeStagingDir(&unused);
+            });
     }
-    const EngineStatus status = engine.open(setup, options.password, options.hasPassword,
-        unpack ? UnpackEngine::Purpose::Unpack : UnpackEngine::Purpose::Browse);
+    const UnpackEngine::Purpose purpose = extracting ? UnpackEngine::Purpose::Extract
+        : testing                                    ? UnpackEngine::Purpose::Test
+                                                     : UnpackEngine::Purpose::Browse;
+    const EngineStatus status = engine.open(setup, options.password, options.hasPassword, purpose);
     if (Stopped(stop)) {
         destination.discardIfCreated();
         return ExitOther;
@@ -520,36 +442,40 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, ToolOutput &out, con
         if (extracting)
             destination.discardIfCreated();
         // Our own verdict first, the engine's details after it.
-        const QStringList details = engine.takeMessages();
-        const int code = ReportOpenFailure(status, setup, options.setupFile, engine, out);
-        for (const QString &message : details)
-            out.warning(engine.name() + QStringLiteral(": ") + message);
+        const std::vector<std::string> details = engine.takeMessages();
+        const int code = ReportOpenFailure(status, setup, options.setupFile, engine, report);
+        for (const std::string &message : details)
+            report.warning(message);
         return code;
     }
-    PassOnMessages(engine, out);
+    PassOnMessages(engine, report);
     // Known only now: the engine that took the installer.
-    if (options.embedded && !engine.canProduceEmbeddedFiles() && options.command != ToolCommand::Languages) {
-        out.warning(QStringLiteral("The %1 engine cannot produce embedded files (license and info texts, "
-                                   "install_script.iss); carrying on without them.")
-                        .arg(engine.name()));
-    }
+    if (options.embedded && !engine.canProduceEmbeddedFiles() && options.command != ToolCommand::Languages)
+        report.warning("Installers older than Inno Setup 5.4.2 are read by innoextract, which cannot produce "
+                       "embedded files (license and info texts, install_script.iss); carrying on without them.");
 
+    SetupView view;
+    view.setupFile = options.setupFile;
+    view.engine = engine.name();
+    view.summary = &engine.summary();
+    view.entries = &engine.entries();
     switch (options.command) {
     case ToolCommand::List:
-        out.beginBurst();
-        ShowList(engine, out);
-        out.endBurst();
+        view.totals = TotalsOf(*view.entries);
+        report.listing(view);
         return ExitOk;
     case ToolCommand::Languages:
-        ShowLanguages(engine, out);
+        report.languages(view);
         return ExitOk;
     case ToolCommand::Extract:
     case ToolCommand::ExtractFlat:
-        return Extract(options, engine, destination, out, stop);
+        return Extract(options, engine, view, destination, report, stop);
     case ToolCommand::Test:
-        return Test(options, engine, out, stop);
+        return Test(options, engine, view, report, stop);
     default:
-        ShowInfo(options, setup, engine, out);
+        view.signature = ReadSetupSignature(setup.fd);
+        view.totals = TotalsOf(*view.entries);
+        report.information(view);
         return ExitOk;
     }
 }

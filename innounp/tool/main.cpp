@@ -3,10 +3,12 @@
 #include "engines/AutoEngine.h"
 #include "engines/innoextract/InnoextractEngine.h"
 #include "tool/CommandLine.h"
+#include "tool/JsonReport.h"
 #include "tool/Signals.h"
+#include "tool/TextReport.h"
 #include "tool/ToolRun.h"
-#include "util/RawNames.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,10 +16,10 @@ namespace {
 
 // Everything goes to standard output, flushed a line at a time (a listing
 // at its end), so the caller sees progress while files are extracted.
-void WriteLine(const QString &line)
+void WriteLine(std::string_view line)
 {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
 }
 
 void Flush()
@@ -30,30 +32,36 @@ void Flush()
 int main(int argc, char *argv[])
 {
     // SIGINT, SIGTERM, SIGHUP: the reader stops at its next piece, the
-    // innoextract child is killed, and the run unwinds, so staging files and
-    // the staging folder go with their owners' destructors. Then one line and
-    // exit status 128 + N, the shell's own figure for a signal: a caller
-    // reading exit codes (Crateview) gets a normal exit it can show.
+    // innoextract child is killed, and the run unwinds, so unfinished files
+    // go with their owners' destructors. Then one line and exit status
+    // 128 + N, the shell's own figure for a signal: a caller reading exit
+    // codes (Crateview) gets a normal exit it can show.
     // Without TZ, glibc looks at /etc/localtime again for every file time.
     setenv("TZ", ":/etc/localtime", 0);
+    tzset();
     std::atomic<bool> &stop = NativeEngine::cancelFlag();
     InstallStopHandlers(&stop);
+    // A reader that goes away (a closed pipe) ends the output, not the tool:
+    // the run still cleans up after itself.
+    std::signal(SIGPIPE, SIG_IGN);
 
-    // No QCoreApplication: the tool runs no event loop and QProcess's waiting
-    // calls need none, while building one cost about 8% of the start.
     // Arguments keep their exact bytes: names need not be UTF-8.
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(NameFromBytes(QByteArray(argv[i])));
-    const ToolOptions options = ParseToolArguments(args);
+    const ToolOptions options = ParseToolArguments(std::vector<std::string>(argv + 1, argv + argc));
     auto fallback = std::make_unique<InnoextractEngine>();
     fallback->setStopFlag(&stop);
     AutoEngine engine(std::move(fallback));
-    ToolOutput out(false, false, WriteLine, Flush);
-    const int code = RunTool(options, engine, out, &stop);
+    ToolOutput out(options.markers, options.quiet, WriteLine, Flush);
+    TextReport text(out);
+    // --json: one document at the end, instead of the lines.
+    JsonReport json(options.hasPassword || !options.passwordFile.empty() || options.passwordFromInput);
+    RunReport &report = options.json ? static_cast<RunReport &>(json) : text;
+    int code = RunTool(options, engine, report, &stop);
     if (const int signal = StopSignal()) {
-        out.error(QStringLiteral("Stopped by signal %1; partial files were removed.").arg(signal));
-        return 128 + signal;
+        report.stopped(signal);
+        code = 128 + signal;
     }
+    if (options.json)
+        json.write([](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); });
+    Flush();
     return code;
 }

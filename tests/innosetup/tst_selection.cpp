@@ -14,6 +14,8 @@ private Q_SLOTS:
     void expressions();
     void defaults_data();
     void defaults();
+    void names_data();
+    void names();
 };
 
 void TestSelection::expressions_data()
@@ -74,6 +76,29 @@ void TestSelection::defaults()
         skipped.append(name);
     }
     QCOMPARE(skipped, notInstalled);
+}
+
+// The names an entry's conditions mention, as the listing's JSON gives them.
+void TestSelection::names_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("none") << " " << QStringList {};
+    QTest::newRow("one, case kept") << "Main" << QStringList { "Main" };
+    QTest::newRow("operators and parentheses") << "a or (b AND NOT c)" << QStringList { "a", "b", "c" };
+    QTest::newRow("old forms") << "!a b,c" << QStringList { "a", "b", "c" };
+    QTest::newRow("subcomponent") << "plugins\\a" << QStringList { "plugins\\a" };
+    QTest::newRow("each once, letter case ignored") << "a or not A or b" << QStringList { "a", "b" };
+    QTest::newRow("a language list") << "en de" << QStringList { "en", "de" };
+}
+
+void TestSelection::names()
+{
+    QFETCH(QString, expression);
+    QStringList names;
+    for (const std::string &name : inno::NamesIn(expression.toStdString()))
+        names.append(QString::fromStdString(name));
+    QTEST(names, "names");
 }
 
 QTEST_GUILESS_MAIN(TestSelection)

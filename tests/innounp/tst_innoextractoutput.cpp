@@ -4,6 +4,18 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+namespace {
+
+QStringList List(const std::vector<std::string> &words)
+{
+    QStringList list;
+    for (const std::string &word : words)
+        list.append(QString::fromStdString(word));
+    return list;
+}
+
+} // namespace
+
 class TestInnoextractOutput : public QObject {
     Q_OBJECT
 
@@ -11,8 +23,8 @@ private Q_SLOTS:
     void fileLine_data();
     void fileLine();
     void headlineAndSizes();
-    void renameSuffix_data();
-    void renameSuffix();
+    void storedPaths_data();
+    void storedPaths();
     void signatureText_data();
     void signatureText();
     void signatureOfInstallers_data();
@@ -56,57 +68,79 @@ void TestInnoextractOutput::fileLine()
 {
     QFETCH(QString, line);
     InnoextractListedFile file;
-    QTEST(ParseInnoextractFileLine(line, &file), "parsed");
-    QTEST(file.paths, "paths");
-    QTEST(file.language, "language");
-    QTEST(file.sizeText, "size");
+    QTEST(ParseInnoextractFileLine(line.toStdString(), &file), "parsed");
+    QTEST(List(file.paths), "paths");
+    QTEST(QString::fromStdString(file.language), "language");
+    QTEST(QString::fromStdString(file.sizeText), "size");
     QTEST(file.encrypted, "encrypted");
     QTEST(file.overwritten, "overwritten");
 }
 
 void TestInnoextractOutput::headlineAndSizes()
 {
-    QString name, version;
+    std::string name, version;
     QVERIFY(ParseInnoextractHeadline(R"(Listing "Fixture "Basic" App" - setup data version 5.5.7 (unicode))", &name,
         &version));
-    QCOMPARE(name, QString(R"(Fixture "Basic" App)"));
-    QCOMPARE(version, QString("5.5.7 (unicode)"));
+    QCOMPARE(name, std::string(R"(Fixture "Basic" App)"));
+    QCOMPARE(version, std::string("5.5.7 (unicode)"));
     QVERIFY(!ParseInnoextractHeadline("Done.", &name, &version));
+    QVERIFY(!ParseInnoextractHeadline("Done with 1 error.", &name, &version));
 
-    qint64 size;
-    QString path;
+    uint64_t size;
+    std::string path;
     bool directory;
     QVERIFY(ParseInnoextractSizeLine("49159 {app}\\bin\\tool.dat", &size, &path, &directory));
-    QCOMPARE(size, 49159);
-    QCOMPARE(path, QString("{app}\\bin\\tool.dat"));
+    QCOMPARE(size, uint64_t(49159));
+    QCOMPARE(path, std::string("{app}\\bin\\tool.dat"));
     QVERIFY(!directory);
     QVERIFY(ParseInnoextractSizeLine("0 {app}\\with space 2.txt", &size, &path, &directory));
-    QCOMPARE(size, 0);
-    QCOMPARE(path, QString("{app}\\with space 2.txt"));
+    QCOMPARE(size, uint64_t(0));
+    QCOMPARE(path, std::string("{app}\\with space 2.txt"));
     QVERIFY(ParseInnoextractSizeLine("{app}\\data/", &size, &path, &directory));
     QVERIFY(directory);
     QVERIFY(!ParseInnoextractSizeLine("Warning: something", &size, &path, &directory));
+
+    // The rounded sizes of a listing, as bytes.
+    const std::pair<const char *, uint64_t> sizes[] = { { "63 B", 63 }, { "2.97 KiB", 3041 }, { "48 KiB", 49152 },
+        { "1.5 MiB", 1572864 } };
+    for (const auto &[text, bytes] : sizes) {
+        uint64_t parsed = 0;
+        QVERIFY2(ParseInnoextractSizeText(text, &parsed), text);
+        QCOMPARE(parsed, bytes);
+    }
+    QVERIFY(!ParseInnoextractSizeText("12", &size));
+    QVERIFY(!ParseInnoextractSizeText("1 XB", &size));
 }
 
-void TestInnoextractOutput::renameSuffix_data()
+void TestInnoextractOutput::storedPaths_data()
 {
-    QTest::addColumn<QString>("renamed");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("suffix");
-    QTest::newRow("unchanged") << "{app}\\a.txt" << "{app}\\a.txt" << "";
-    QTest::newRow("component") << "{app}\\setting.cfg#a" << "{app}\\setting.cfg" << "#a";
-    QTest::newRow("language and number") << "{app}\\x.txt@de$1" << "{app}\\x.txt" << "@de$1";
-    QTest::newRow("hash inside the real name") << "{app}\\C#.txt#b" << "{app}\\C#.txt" << "#b";
-    QTest::newRow("unknown stays whole") << "{app}\\other#q" << "{app}\\other#q" << "";
+    QTest::addColumn<QStringList>("renamed"); // names of a rename-all listing, in order
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<QStringList>("suffixes");
+    QTest::newRow("no collisions") << QStringList { "{app}\\a.txt", "{app}\\C#.txt" }
+                                   << QStringList { "{app}\\a.txt", "{app}\\C#.txt" } << QStringList { "", "" };
+    QTest::newRow("components") << QStringList { "{app}\\setting.cfg#a", "{app}\\setting.cfg#b" }
+                                << QStringList { "{app}\\setting.cfg", "{app}\\setting.cfg" }
+                                << QStringList { "#a", "#b" };
+    QTest::newRow("language and number")
+        << QStringList { "x.txt@de$1", "x.txt@de$2", "x.txt@en" } << QStringList { "x.txt", "x.txt", "x.txt" }
+        << QStringList { "@de$1", "@de$2", "@en" };
+    QTest::newRow("a hash of the name stays in it")
+        << QStringList { "{app}\\C#.txt#b", "{app}\\C#.txt#c", "{app}\\C#.doc" }
+        << QStringList { "{app}\\C#.txt", "{app}\\C#.txt", "{app}\\C#.doc" } << QStringList { "#b", "#c", "" };
+    QTest::newRow("a suffix-like name alone is a name") << QStringList { "{app}\\notes#1" }
+                                                        << QStringList { "{app}\\notes#1" } << QStringList { "" };
 }
 
-void TestInnoextractOutput::renameSuffix()
+void TestInnoextractOutput::storedPaths()
 {
-    QFETCH(QString, renamed);
-    const QSet<QString> known { "{app}\\a.txt", "{app}\\setting.cfg", "{app}\\x.txt", "{app}\\C#.txt", "{app}\\C" };
-    QString suffix;
-    QTEST(SplitRenameSuffix(renamed, known, &suffix), "path");
-    QTEST(suffix, "suffix");
+    QFETCH(QStringList, renamed);
+    std::vector<std::string> names;
+    for (const QString &name : renamed)
+        names.push_back(name.toStdString());
+    std::vector<std::string> suffixes;
+    QTEST(List(StoredPaths(names, &suffixes)), "paths");
+    QTEST(List(suffixes), "suffixes");
 }
 
 void TestInnoextractOutput::signatureText_data()
@@ -126,9 +160,9 @@ void TestInnoextractOutput::signatureText_data()
 void TestInnoextractOutput::signatureText()
 {
     QFETCH(QByteArray, text);
-    const SetupSignature signature = ParseSetupSignature(text);
+    const SetupSignature signature = ParseSetupSignature(std::string_view(text.constData(), size_t(text.size())));
     QTEST(signature.found, "found");
-    QTEST(signature.version, "version");
+    QTEST(QString::fromStdString(signature.version), "version");
     QTEST(signature.unicode, "unicode");
 }
 
@@ -146,7 +180,7 @@ void TestInnoextractOutput::signatureOfInstallers()
     QFETCH(QString, file);
     QFile setup(QStringLiteral(CRATEVIEW_TEST_DATA "/") + file);
     QVERIFY(setup.open(QIODevice::ReadOnly));
-    QTEST(ReadSetupSignature(setup.handle()).version, "version");
+    QTEST(QString::fromStdString(ReadSetupSignature(setup.handle()).version), "version");
     QCOMPARE(setup.pos(), 0); // read by position: the caller's offset is kept
 }
 
@@ -167,7 +201,7 @@ void TestInnoextractOutput::signatureThroughOffsetTable()
     temp.write(file);
     temp.flush();
     const SetupSignature signature = ReadSetupSignature(temp.handle());
-    QCOMPARE(signature.version, QString("5.5.7"));
+    QCOMPARE(signature.version, std::string("5.5.7"));
     QVERIFY(signature.unicode);
 }
 

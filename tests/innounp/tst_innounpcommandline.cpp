@@ -1,9 +1,32 @@
 #include "tool/CommandLine.h"
 #include "tool/FileMasks.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string> Words(const QStringList &list)
+{
+    std::vector<std::string> words;
+    for (const QString &item : list)
+        words.push_back(item.toStdString());
+    return words;
+}
+
+QStringList List(const std::vector<std::string> &words)
+{
+    QStringList list;
+    for (const std::string &word : words)
+        list.append(QString::fromStdString(word));
+    return list;
+}
+
+QString Text(const std::string &text) { return QString::fromStdString(text); }
+
+} // namespace
 
 class TestInnounpCommandLine : public QObject {
     Q_OBJECT
@@ -18,6 +41,9 @@ private Q_SLOTS:
     void passwordFromInput();
     void masks_data();
     void masks();
+    void machineOptions_data();
+    void machineOptions();
+    void entriesFile();
 };
 
 void TestInnounpCommandLine::parse_data()
@@ -56,8 +82,8 @@ void TestInnounpCommandLine::parse()
     QFETCH(QStringList, args);
     QFETCH(int, command);
     QFETCH(QString, flags);
-    const ToolOptions options = ParseToolArguments(args);
-    QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    const ToolOptions options = ParseToolArguments(Words(args));
+    QVERIFY2(options.error.empty(), options.error.c_str());
     QCOMPARE(int(options.command), command);
     QString set;
     const std::pair<char, bool> letters[] = { { 'b', options.batch }, { 'h', options.noHeadline },
@@ -68,11 +94,11 @@ void TestInnounpCommandLine::parse()
             set += QLatin1Char(letter);
     }
     QCOMPARE(set, flags);
-    QTEST(options.password, "password");
+    QTEST(Text(options.password), "password");
     QCOMPARE(options.hasPassword, args.filter(QRegularExpression("^-p")).size() == 1);
-    QTEST(options.destination, "destination");
-    QTEST(options.setupFile, "setup");
-    QTEST(options.masks, "masks");
+    QTEST(Text(options.destination), "destination");
+    QTEST(Text(options.setupFile), "setup");
+    QTEST(List(options.masks), "masks");
 }
 
 void TestInnounpCommandLine::errors_data()
@@ -89,7 +115,7 @@ void TestInnounpCommandLine::errors_data()
 void TestInnounpCommandLine::errors()
 {
     QFETCH(QStringList, args);
-    QVERIFY(!ParseToolArguments(args).error.isEmpty());
+    QVERIFY(!ParseToolArguments(Words(args)).error.empty());
 }
 
 void TestInnounpCommandLine::listFileAndPasswordFile()
@@ -105,16 +131,16 @@ void TestInnounpCommandLine::listFileAndPasswordFile()
     password.close();
 
     ToolOptions options
-        = ParseToolArguments({ "-x", "-f" + password.fileName(), "s.exe", "@" + list.fileName(), "*.ini" });
-    QString error;
+        = ParseToolArguments(Words({ "-x", "-f" + password.fileName(), "s.exe", "@" + list.fileName(), "*.ini" }));
+    std::string error;
     QVERIFY(ResolveToolFiles(options, &error));
-    QCOMPARE(options.masks, (QStringList { "*.txt", QString::fromUtf8("{app}\\Grüße.txt"), "*.ini" }));
+    QCOMPARE(List(options.masks), (QStringList { "*.txt", QString::fromUtf8("{app}\\Grüße.txt"), "*.ini" }));
     QVERIFY(options.hasPassword);
-    QCOMPARE(options.password, QString::fromUtf8("päss word"));
+    QCOMPARE(Text(options.password), QString::fromUtf8("päss word"));
 
-    ToolOptions missing = ParseToolArguments({ "-x", "s.exe", "@" + dir.filePath("none") });
+    ToolOptions missing = ParseToolArguments(Words({ "-x", "s.exe", "@" + dir.filePath("none") }));
     QVERIFY(!ResolveToolFiles(missing, &error));
-    QVERIFY(error.contains("none"));
+    QVERIFY(error.find("none") != std::string::npos);
 }
 
 void TestInnounpCommandLine::passwordFromInput_data()
@@ -131,20 +157,24 @@ void TestInnounpCommandLine::passwordFromInput_data()
 void TestInnounpCommandLine::passwordFromInput()
 {
     QFETCH(QByteArray, input);
-    ToolOptions options = ParseToolArguments({ "-t", "-f-", "s.exe" });
-    QVERIFY(options.error.isEmpty());
+    ToolOptions options = ParseToolArguments(Words({ "-t", "-f-", "s.exe" }));
+    QVERIFY(options.error.empty());
     QVERIFY(options.passwordFromInput);
-    QBuffer buffer(&input);
-    QVERIFY(buffer.open(QIODevice::ReadOnly));
-    QString error;
-    QVERIFY(ResolveToolFiles(options, &error, &buffer));
+    int pipe[2];
+    QVERIFY(::pipe(pipe) == 0);
+    QCOMPARE(::write(pipe[1], input.constData(), size_t(input.size())), ssize_t(input.size()));
+    ::close(pipe[1]);
+    std::string error;
+    const bool resolved = ResolveToolFiles(options, &error, pipe[0]);
+    ::close(pipe[0]);
+    QVERIFY(resolved);
     QVERIFY(options.hasPassword);
-    QTEST(options.password, "password");
+    QTEST(Text(options.password), "password");
 
     // A file named "-" is reached with a path.
-    const ToolOptions file = ParseToolArguments({ "-t", "-f./-", "s.exe" });
+    const ToolOptions file = ParseToolArguments(Words({ "-t", "-f./-", "s.exe" }));
     QVERIFY(!file.passwordFromInput);
-    QCOMPARE(file.passwordFile, QString("./-"));
+    QCOMPARE(Text(file.passwordFile), QString("./-"));
 }
 
 void TestInnounpCommandLine::masks_data()
@@ -176,7 +206,77 @@ void TestInnounpCommandLine::masks()
 {
     QFETCH(QStringList, masks);
     QFETCH(QString, path);
-    QTEST(FileMasks(masks).selects(path), "selected");
+    QTEST(FileMasks(Words(masks)).selects(path.toStdString()), "selected");
+}
+
+// --json, --progress and --entries-from, and the commands they go with.
+void TestInnounpCommandLine::machineOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("error"); // a word of the refusal; empty when accepted
+
+    const int info = int(ToolCommand::Info);
+    QTest::newRow("listing") << QStringList { "--json", "-v", "-m", "s.exe" } << int(ToolCommand::List) << "";
+    QTest::newRow("-i with a setup file is its information")
+        << QStringList { "-i", "--json", "s.exe" } << info << "";
+    QTest::newRow("no command is the information too") << QStringList { "--json", "s.exe" } << info << "";
+    QTest::newRow("the version") << QStringList { "--json", "--version" } << int(ToolCommand::ShowVersion) << "";
+    QTest::newRow("-i alone lists versions, not as JSON") << QStringList { "--json", "-i" } << 0 << "--json";
+    QTest::newRow("no JSON for an extraction") << QStringList { "--json", "-x", "s.exe" } << 0 << "--json";
+    QTest::newRow("no JSON for languages") << QStringList { "--json", "-l", "s.exe" } << 0 << "--json";
+    QTest::newRow("progress while extracting")
+        << QStringList { "--progress", "-x", "-dout", "s.exe" } << int(ToolCommand::Extract) << "";
+    QTest::newRow("progress is ignored by a listing") << QStringList { "--progress", "-v", "s.exe" }
+                                                     << int(ToolCommand::List) << "";
+    QTest::newRow("exact entries for a test")
+        << QStringList { "-t", "--entries-from=list.txt", "s.exe" } << int(ToolCommand::Test) << "";
+    QTest::newRow("exact entries or masks, not both")
+        << QStringList { "-x", "--entries-from=list.txt", "s.exe", "*.txt" } << 0 << "alternatives";
+    QTest::newRow("exact entries only to unpack") << QStringList { "-v", "--entries-from=list.txt", "s.exe" } << 0
+                                                  << "--entries-from";
+    QTest::newRow("exact entries need a file") << QStringList { "-x", "--entries-from=", "s.exe" } << 0
+                                               << "--entries-from";
+    QTest::newRow("after the setup file it is a mask")
+        << QStringList { "-v", "s.exe", "--json" } << int(ToolCommand::List) << "";
+}
+
+void TestInnounpCommandLine::machineOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, error);
+    const ToolOptions options = ParseToolArguments(Words(args));
+    if (!error.isEmpty()) {
+        QVERIFY2(Text(options.error).contains(error), options.error.c_str());
+        return;
+    }
+    QVERIFY2(options.error.empty(), options.error.c_str());
+    QTEST(int(options.command), "command");
+    // Only before the setup file is it an option.
+    QCOMPARE(options.json, args.contains("--json") && options.masks.empty());
+    QCOMPARE(options.progress, args.contains("--progress"));
+}
+
+void TestInnounpCommandLine::entriesFile()
+{
+    QTemporaryDir dir;
+    QFile list(dir.filePath("entries.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    // A byte order mark, CR LF, blank lines, blanks that belong to a name, and
+    // a name that is not UTF-8.
+    list.write("\xEF\xBB\xBF{app}\\a[1].txt\r\n\r\n   \n {app}\\lead.txt \n{app}\\b\xE4.txt\n{app}\\*");
+    list.close();
+    ToolOptions options = ParseToolArguments(Words({ "-x", "--entries-from=" + list.fileName(), "s.exe" }));
+    QVERIFY2(options.error.empty(), options.error.c_str());
+    std::string error;
+    QVERIFY(ResolveToolFiles(options, &error));
+    QCOMPARE(options.entryPaths,
+        (std::vector<std::string> { "{app}\\a[1].txt", " {app}\\lead.txt ", "{app}\\b\xE4.txt", "{app}\\*" }));
+    QVERIFY(options.masks.empty());
+
+    ToolOptions missing = ParseToolArguments(Words({ "-x", "--entries-from=" + dir.filePath("none"), "s.exe" }));
+    QVERIFY(!ResolveToolFiles(missing, &error));
+    QVERIFY(error.find("none") != std::string::npos);
 }
 
 QTEST_GUILESS_MAIN(TestInnounpCommandLine)

@@ -4,7 +4,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+QString Joined(const PathComponents &components) { return QString::fromStdString(JoinPath(components)); }
+
+} // namespace
 
 class TestInnounpPlacement : public QObject {
     Q_OBJECT
@@ -18,11 +26,14 @@ private Q_SLOTS:
     void plan_data();
     void plan();
     void symlinkedFolderIsNotFollowed();
+    void symlinkAtTargetIsNotWrittenThrough_data();
     void symlinkAtTargetIsNotWrittenThrough();
     void existingFilesAndFolders();
 
 private:
     static QString writeSource(const QTemporaryDir &dir, const QString &name, const QByteArray &data);
+    // A new file in the destination holding `data`, not yet named.
+    static PendingFile newFile(SafeDestination &destination, const QByteArray &data);
     static QByteArray read(const QString &path);
 };
 
@@ -67,25 +78,27 @@ void TestInnounpPlacement::components_data()
 void TestInnounpPlacement::components()
 {
     QFETCH(QString, installPath);
-    QTEST(SafePathComponents(installPath).join('/'), "expected");
+    QTEST(Joined(SafePathComponents(installPath.toStdString())), "expected");
 }
 
 void TestInnounpPlacement::longNames()
 {
     // 300 two-byte characters: the name is cut on a character boundary and keeps its extension.
     const QString longName = QString(300, QChar(0xE9)) + ".txt";
-    const QStringList components = SafePathComponents("{app}\\" + longName);
-    QCOMPARE(components.size(), 2);
-    QVERIFY(components[1].toUtf8().size() <= MaxComponentBytes);
-    QVERIFY(components[1].endsWith(".txt"));
-    QVERIFY(components[1].startsWith(QString(100, QChar(0xE9))));
+    const PathComponents components = SafePathComponents(("{app}\\" + longName).toStdString());
+    QCOMPARE(components.size(), size_t(2));
+    QVERIFY(components[1].size() <= MaxComponentBytes);
+    const QString name = QString::fromStdString(components[1]);
+    QVERIFY(name.endsWith(".txt"));
+    QVERIFY(name.startsWith(QString(100, QChar(0xE9))));
+    QVERIFY(!name.contains(QChar::ReplacementCharacter)); // cut between characters
     // A path too long as a whole is refused rather than cut into something else.
     QString deep = "{app}";
     for (int i = 0; i < 40; ++i)
         deep += "\\" + QString(100, 'd');
-    QVERIFY(SafePathComponents(deep).isEmpty());
-    QVERIFY(NumberedName(QString(255, 'n'), 12).toUtf8().size() <= MaxComponentBytes);
-    QVERIFY(NumberedName(QString(255, 'n'), 12).endsWith(",12"));
+    QVERIFY(SafePathComponents(deep.toStdString()).empty());
+    QVERIFY(NumberedName(std::string(255, 'n'), 12).size() <= MaxComponentBytes);
+    QVERIFY(QString::fromStdString(NumberedName(std::string(255, 'n'), 12)).endsWith(",12"));
 }
 
 void TestInnounpPlacement::numberedName_data()
@@ -103,7 +116,7 @@ void TestInnounpPlacement::numberedName()
 {
     QFETCH(QString, name);
     QFETCH(int, number);
-    QTEST(NumberedName(name, number), "expected");
+    QTEST(QString::fromStdString(NumberedName(name.toStdString(), number)), "expected");
 }
 
 void TestInnounpPlacement::plan_data()
@@ -148,17 +161,21 @@ void TestInnounpPlacement::plan()
     QFETCH(bool, flat);
     QFETCH(bool, all);
     QFETCH(QList<bool>, installed);
-    QList<int> selected;
-    for (int i = 0; i < paths.size(); ++i)
-        selected.append(i);
+    std::vector<int> selected;
+    std::vector<std::string> given;
+    for (int i = 0; i < paths.size(); ++i) {
+        selected.push_back(i);
+        given.push_back(paths[i].toStdString());
+    }
     QStringList got;
-    for (const PlacedEntry &placed : PlanPlacement(paths, selected, flat, all, installed)) {
+    for (const PlacedEntry &placed :
+        PlanPlacement(given, selected, flat, all, std::vector<bool>(installed.begin(), installed.end()))) {
         if (placed.kind == PlacedEntry::Duplicate)
             got.append("dup");
         else if (placed.kind == PlacedEntry::BadName)
             got.append("bad");
         else
-            got.append(placed.components.join('/'));
+            got.append(Joined(placed.components));
     }
     QTEST(got, "expected");
 }
@@ -173,6 +190,15 @@ QString TestInnounpPlacement::writeSource(
     return file.fileName();
 }
 
+PendingFile TestInnounpPlacement::newFile(SafeDestination &destination, const QByteArray &data)
+{
+    std::string error;
+    PendingFile file = destination.createFile(&error);
+    if (file.valid() && ::write(file.fd(), data.constData(), size_t(data.size())) != data.size())
+        return PendingFile();
+    return file;
+}
+
 QByteArray TestInnounpPlacement::read(const QString &path)
 {
     QFile file(path);
@@ -181,32 +207,45 @@ QByteArray TestInnounpPlacement::read(const QString &path)
 
 void TestInnounpPlacement::symlinkedFolderIsNotFollowed()
 {
-    QTemporaryDir dest, outside, sources;
+    QTemporaryDir dest, outside;
     QVERIFY(QFile::link(outside.path(), dest.filePath("{app}")));
     SafeDestination destination;
-    QString error;
-    QVERIFY(destination.open(dest.path(), &error));
-    const QString source = writeSource(sources, "s", "payload");
-    QString reason;
-    QCOMPARE(destination.place({ "{app}", "evil.txt" }, source, true, &reason), SafeDestination::Failed);
-    QVERIFY(reason.contains("symbolic link"));
+    std::string error;
+    QVERIFY(destination.open(dest.path().toStdString(), &error));
+    PendingFile file = newFile(destination, "payload");
+    std::string reason;
+    QCOMPARE(destination.place({ "{app}", "evil.txt" }, file, std::nullopt, true, &reason), SafeDestination::Failed);
+    QVERIFY(reason.find("symbolic link") != std::string::npos);
     QVERIFY(!QFile::exists(outside.filePath("evil.txt")));
-    QVERIFY(QFile::exists(source));
+    // Nothing of it is left in the destination either.
+    QCOMPARE(QDir(dest.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { "{app}" });
+}
+
+void TestInnounpPlacement::symlinkAtTargetIsNotWrittenThrough_data()
+{
+    QTest::addColumn<bool>("staged"); // a complete file from the staging folder, as innoextract writes
+    QTest::newRow("unnamed file") << false;
+    QTest::newRow("staged file") << true;
 }
 
 void TestInnounpPlacement::symlinkAtTargetIsNotWrittenThrough()
 {
+    QFETCH(bool, staged);
     QTemporaryDir dest, outside, sources;
     const QString victim = writeSource(outside, "victim", "keep me");
     QVERIFY(QFile::link(victim, dest.filePath("a.txt")));
     SafeDestination destination;
-    QString error;
-    QVERIFY(destination.open(dest.path(), &error));
-    QString reason;
-    QCOMPARE(destination.place({ "a.txt" }, writeSource(sources, "s1", "new"), false, &reason),
-        SafeDestination::Exists);
-    QCOMPARE(destination.place({ "a.txt" }, writeSource(sources, "s2", "new"), true, &reason),
-        SafeDestination::Replaced);
+    std::string error;
+    QVERIFY(destination.open(dest.path().toStdString(), &error));
+    std::string reason;
+    for (const bool overwrite : { false, true }) {
+        PendingFile file = newFile(destination, "new");
+        const SafeDestination::Outcome outcome = staged
+            ? destination.placeStaged({ "a.txt" }, writeSource(sources, "s", "new").toStdString(), overwrite, &reason)
+            : destination.place({ "a.txt" }, file, std::nullopt, overwrite, &reason);
+        QCOMPARE(outcome, overwrite ? SafeDestination::Replaced : SafeDestination::Exists);
+    }
     QCOMPARE(read(victim), QByteArray("keep me"));
     QVERIFY(!QFileInfo(dest.filePath("a.txt")).isSymLink());
     QCOMPARE(read(dest.filePath("a.txt")), QByteArray("new"));
@@ -214,28 +253,26 @@ void TestInnounpPlacement::symlinkAtTargetIsNotWrittenThrough()
 
 void TestInnounpPlacement::existingFilesAndFolders()
 {
-    QTemporaryDir sources;
     QTemporaryDir base;
     const QString target = base.filePath("new/dest");
     SafeDestination destination;
-    QString error;
-    QVERIFY(destination.open(target, &error)); // created when missing
-    QString reason;
-    QCOMPARE(destination.place({ "d", "f.txt" }, writeSource(sources, "a", "one"), false, &reason),
-        SafeDestination::Placed);
-    QCOMPARE(destination.place({ "d", "f.txt" }, writeSource(sources, "b", "two"), false, &reason),
-        SafeDestination::Exists);
+    std::string error;
+    QVERIFY(destination.open(target.toStdString(), &error)); // created when missing
+    std::string reason;
+    const auto place = [&](const PathComponents &components, const QByteArray &data, bool overwrite) {
+        PendingFile file = newFile(destination, data);
+        return destination.place(components, file, std::nullopt, overwrite, &reason);
+    };
+    QCOMPARE(place({ "d", "f.txt" }, "one", false), SafeDestination::Placed);
+    QCOMPARE(place({ "d", "f.txt" }, "two", false), SafeDestination::Exists);
     QCOMPARE(read(target + "/d/f.txt"), QByteArray("one"));
-    QCOMPARE(destination.place({ "d", "f.txt" }, writeSource(sources, "c", "three"), true, &reason),
-        SafeDestination::Replaced);
+    QCOMPARE(place({ "d", "f.txt" }, "three", true), SafeDestination::Replaced);
     QCOMPARE(read(target + "/d/f.txt"), QByteArray("three"));
-    QCOMPARE(
-        destination.place({ "d" }, writeSource(sources, "e", "x"), true, &reason), SafeDestination::Failed);
+    QCOMPARE(place({ "d" }, "x", true), SafeDestination::Failed);
     QVERIFY(QFileInfo(target + "/d").isDir());
-    QCOMPARE(destination.place({ "d", "f.txt", "g" }, writeSource(sources, "f", "x"), true, &reason),
-        SafeDestination::Failed);
+    QCOMPARE(place({ "d", "f.txt", "g" }, "x", true), SafeDestination::Failed);
 
-    const QString staging = destination.makeStagingDir(&error);
+    const QString staging = QString::fromStdString(destination.makeStagingDir(&error));
     QVERIFY(staging.startsWith(target + "/.innounp-"));
     QVERIFY(QFileInfo(staging).isDir());
 }

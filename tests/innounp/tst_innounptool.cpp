@@ -2,12 +2,18 @@
 // does, and compares what lands on disk with the fixtures' manifests. Every
 // run has no innoextract on its PATH: the installers from 5.4.2 on are read
 // by our own reader alone.
+#include "../innosetup/BlockFrame.h"
 #include "Installer.h"
 #include "script/EmbeddedFiles.h"
+#include "setup/FileLocationEntry.h"
+#include "setup/Header.h"
+#include "setup/RecordReader.h"
+#include "stream/Block.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +28,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,9 +166,13 @@ struct ManifestFile {
     // What a default installation writes: no components, or one of the
     // first setup type's.
     bool installedByDefault;
+    // The time the installer stores, as its build machine's clock showed it
+    // (every fixture's stamps are local); invalid when not given.
+    QDateTime time;
 };
 
-QList<ManifestFile> ReadManifest(const QString &fileName)
+// `version`, when given, names the build whose file times are wanted.
+QList<ManifestFile> ReadManifest(const QString &fileName, const QString &version = QString())
 {
     const QJsonObject manifest = QJsonDocument::fromJson(ReadAll(fileName)).object();
     const QJsonObject sections = manifest.value("sections").toObject();
@@ -180,9 +191,26 @@ QList<ManifestFile> ReadManifest(const QString &fileName)
         for (const QJsonValue &component : components)
             installed = installed || defaultComponents.contains(component.toString());
         files.append({ object.value("install_path").toString(), object.value("size").toInteger(),
-            object.value("sha256").toString(), installed });
+            object.value("sha256").toString(), installed, QDateTime() });
+    }
+    const QJsonObject times
+        = manifest.value("installers").toObject().value(version).toObject().value("file_times").toObject();
+    for (ManifestFile &file : files) {
+        // "2026-12-16T02:37:04local": the wall-clock time, written as if it were UTC.
+        const QString stamp = times.value(file.installPath).toString();
+        if (stamp.endsWith("local"))
+            file.time = QDateTime::fromString(stamp.chopped(5), Qt::ISODate).toUTC();
     }
     return files;
+}
+
+// The modification time of a file, exact to the nanosecond.
+QDateTime ModificationTime(const QString &fileName)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0 || info.st_mtim.tv_nsec != 0)
+        return QDateTime();
+    return QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec, Qt::UTC);
 }
 
 QString Sha256Of(const QString &fileName)
@@ -260,8 +288,10 @@ QString ShaOf(const QList<ManifestFile> &files, const QString &installPath, qint
 // installer stores it, then its language and "(encrypted)" where they apply.
 QRegularExpression ListedFile(const ManifestFile &file)
 {
+    const QString time = file.time.isValid() ? file.time.toString("yyyy-MM-dd HH:mm")
+                                             : QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d");
     return QRegularExpression('^' + QRegularExpression::escape(QString::number(file.size).rightJustified(12))
-        + "  \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d  " + QRegularExpression::escape(file.installPath)
+        + "  " + time + "  " + QRegularExpression::escape(file.installPath)
         + "( \\[[a-z]+\\])?( \\(encrypted\\))?$");
 }
 
@@ -289,6 +319,42 @@ QString WithDataVersion(const QString &source, const QByteArray &from, const QBy
 
 bool Running(pid_t pid) { return ::kill(pid, 0) == 0; }
 
+// The document of a --json run: all its output, one line; empty when it is not.
+QJsonObject JsonOf(const ToolRun &run)
+{
+    if (run.lines.size() != 2 || !run.lines.last().isEmpty())
+        return QJsonObject();
+    return QJsonDocument::fromJson(run.lines.first().toUtf8()).object();
+}
+
+// A copy of `setup` (before 6.5: no encryption header) whose two header
+// blocks `forge` changes; they go back stored, framed as the compiler frames
+// them. Returns the names of the files whose data the change touches, as
+// `forge` reports the locations.
+using Forge = std::function<QSet<int>(std::string &one, std::string &two, const inno::Installer &installer)>;
+QSet<QString> WriteForged(const QString &setup, const QString &target, const Forge &forge)
+{
+    const std::unique_ptr<inno::Installer> installer = inno::Installer::open(QFile::encodeName(setup).toStdString(), {});
+    inno::InputFile file;
+    std::string error;
+    if (!file.open(QFile::encodeName(setup).toStdString(), &error))
+        return {};
+    inno::Block one = inno::ReadBlock(file, installer->offsets().offset0 + 64, installer->version(), nullptr, "1");
+    inno::Block two = inno::ReadBlock(file, one.end, installer->version(), nullptr, "2");
+    const QSet<int> locations = forge(one.data, two.data, *installer);
+    QByteArray bytes = ReadAll(setup);
+    bytes.replace(qsizetype(one.offset), qsizetype(two.end - one.offset),
+        FrameBlock(QByteArray::fromStdString(one.data), 0) + FrameBlock(QByteArray::fromStdString(two.data), 0));
+    if (!WriteAll(target, bytes))
+        return {};
+    QSet<QString> names;
+    for (const inno::FileEntry &entry : installer->data().files) {
+        if (locations.contains(entry.locationEntry))
+            names.insert(QString::fromStdString(entry.destName));
+    }
+    return names;
+}
+
 } // namespace
 
 class TestInnounpTool : public QObject {
@@ -313,6 +379,11 @@ private Q_SLOTS:
     void passwordFromStandardInput();
     void damage_data();
     void damage();
+    void forgedEntries_data();
+    void forgedEntries();
+    void fileTimes_data();
+    void fileTimes();
+    void abandonedStagingFolders();
     void stopBySignal_data();
     void stopBySignal();
     void namesThatAreNotUtf8_data();
@@ -325,6 +396,19 @@ private Q_SLOTS:
     void publicInstallers();
     void sameAsInnoextract_data();
     void sameAsInnoextract();
+    void jsonListing_data();
+    void jsonListing();
+    void jsonPublicInstallers_data();
+    void jsonPublicInstallers();
+    void jsonInformation_data();
+    void jsonInformation();
+    void jsonErrors_data();
+    void jsonErrors();
+    void jsonDamagedEntry();
+    void jsonThroughInnoextract();
+    void progress_data();
+    void progress();
+    void exactEntries();
 
 private:
     // An innoextract that reads the real basic 5.5.9 installer in place of
@@ -353,6 +437,7 @@ private:
     QString m_damaged61;   // empty without the shared fixtures
     QString m_older;       // basic 5.5.9 claiming data version 5.4.1: the fallback's
     QString m_newer;       // ... claiming 9.9.9: no engine's
+    QString m_truncated;   // basic 6.3.1 cut in the middle of its file data
 };
 
 void TestInnounpTool::initTestCase()
@@ -379,6 +464,8 @@ void TestInnounpTool::initTestCase()
     m_older = WithDataVersion(DataDir + "/basic-5.5.9.exe", "5.5.7", "5.4.1", m_work.filePath("older.exe"));
     m_newer = WithDataVersion(DataDir + "/basic-5.5.9.exe", "5.5.7", "9.9.9", m_work.filePath("newer.exe"));
     QVERIFY(!m_older.isEmpty() && !m_newer.isEmpty());
+    m_truncated = m_work.filePath("truncated.exe");
+    QVERIFY(WriteAll(m_truncated, ReadAll(DataDir + "/basic-6.3.1.exe").left(300000)));
 }
 
 void TestInnounpTool::extract_data()
@@ -466,7 +553,7 @@ void TestInnounpTool::maskWritesOnlyTheChosenFile()
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     QCOMPARE(TreeDigest(dir.path()),
         ExpectedWithPaths(files, [](const QString &path) { return path.endsWith("random16m.bin"); }));
-    QVERIFY(run.lines.contains("Summary: 1 extracted, 0 skipped, 0 duplicates left out, 0 failed (of 1 selected)"));
+    QVERIFY(run.lines.contains("Summary: 1 extracted, 0 kept, 0 duplicates left out, 0 failed (of 1 selected)"));
 }
 
 void TestInnounpTool::existingFiles()
@@ -484,7 +571,7 @@ void TestInnounpTool::existingFiles()
     changed.close();
     const ToolRun kept = RunInnounp({ "-x", "-d" + dir.path(), setup, "readme.txt" });
     QCOMPARE(kept.exitCode, 0);
-    QVERIFY(HasLine(kept.lines, "skipped, file exists"));
+    QVERIFY(HasLine(kept.lines, "kept, a file of this name exists: {app}/readme.txt"));
     QVERIFY(TreeDigest(dir.path()) != extracted);
 
     const ToolRun replaced = RunInnounp({ "-x", "-y", "-d" + dir.path(), setup, "readme.txt" });
@@ -500,7 +587,8 @@ void TestInnounpTool::existingFiles()
     const QStringList before = TreeDigest(dir.path());
     const ToolRun again = RunInnounp({ "-x", "-d" + dir.path(), setup });
     QCOMPARE(again.exitCode, 0);
-    QCOMPARE(again.lines.filter("skipped, file exists").size(), 6);
+    QCOMPARE(again.lines.filter("kept, a file of this name exists: ").size(), 6);
+    QVERIFY(again.lines.contains("Summary: 1 extracted, 6 kept, 0 duplicates left out, 0 failed (of 7 selected)"));
     QVERIFY(again.lines.contains("extracted: {app}/docs/user guide.txt"));
     QCOMPARE(TreeDigest(dir.path()).size(), before.size() + 1);
     QVERIFY(changed.open(QIODevice::ReadOnly));
@@ -676,18 +764,20 @@ void TestInnounpTool::failures()
     QVERIFY2(run.lines.value(0).contains(firstLine), qPrintable(run.lines.join('\n')));
     if (run.exitCode == 1) {
         QVERIFY(run.lines.value(1).contains("Inno Setup 9.9.9"));
-        QVERIFY(run.lines.value(1).contains("the native engine cannot read this version"));
+        QVERIFY(run.lines.value(1).contains("this tool cannot read this version"));
     }
     QVERIFY2(!QFileInfo::exists(m_work.filePath("unused")), "a destination made for nothing is removed again");
 
-    // Marked: the verdict in red, the engine's words in maroon.
+    // Marked: the verdict in red, the reader's details after it in maroon,
+    // without an engine's name before them.
     const ToolRun marked = RunInnounp(QStringList { "-h", "-z" } + args);
     QTEST(marked.exitCode, "exitCode");
-    const QString verdict = run.lines.value(run.exitCode == 1 ? 1 : 0);
-    QVERIFY2(marked.lines.contains("<1>" + verdict), qPrintable(marked.lines.join('\n')));
-    for (const QString &line : run.lines) {
-        if (line.startsWith("native: "))
-            QVERIFY2(marked.lines.contains("<4>" + line), qPrintable(line));
+    const qsizetype verdictAt = run.exitCode == 1 ? 1 : 0;
+    QVERIFY2(marked.lines.contains("<1>" + run.lines.value(verdictAt)), qPrintable(marked.lines.join('\n')));
+    for (const QString &line : run.lines.mid(verdictAt + 1)) {
+        QVERIFY2(!line.startsWith("native: "), qPrintable(line));
+        if (!line.isEmpty())
+            QVERIFY2(marked.lines.contains("<4>" + line) || marked.lines.contains("<0>" + line), qPrintable(line));
     }
 }
 
@@ -706,7 +796,7 @@ void TestInnounpTool::passwords_data()
         const QString name = setup.section('/', -2); // "data/..." for the committed one
         QTest::addRow("%s, wrong", qPrintable(name)) << setup << QStringList { "-pnope" } << "The password is wrong.";
         QTest::addRow("%s, none", qPrintable(name))
-            << setup << QStringList {} << "give the password (-p, -f<file> or -f-)";
+            << setup << QStringList {} << "<1>This installer needs a password";
     }
 }
 
@@ -721,6 +811,8 @@ void TestInnounpTool::passwords()
         const ToolRun run = RunInnounp(QStringList { command, "-z", "-d" + dest } + password + QStringList { setup });
         QVERIFY2(run.exitCode == 2, qPrintable(run.lines.join('\n')));
         QVERIFY2(HasLine(run.lines.filter(QRegularExpression("^<1>")), verdict), qPrintable(run.lines.join('\n')));
+        // One line says it, and the files are not failed one by one.
+        QCOMPARE(run.lines.filter(QRegularExpression("^<1>")).size(), 1);
         QVERIFY2(!QFileInfo::exists(dest), "nothing is written, not even the destination");
     }
 }
@@ -837,6 +929,160 @@ void TestInnounpTool::damage()
     }
     QCOMPARE(TreeDigest(dest),
         ExpectedWithPaths(ReadManifest(manifest), [&lost](const QString &path) { return !lost.contains(path); }));
+}
+
+// Entries whose data cannot be right: a location the installer does not have,
+// a size no chunk can hold. Each is one red line naming the file, exit 2; the
+// listing shows them, and its total is exact.
+void TestInnounpTool::forgedEntries_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("location beyond the last") << "beyond";
+    QTest::newRow("size of 2^63 - 1 bytes") << "size";
+}
+
+void TestInnounpTool::forgedEntries()
+{
+    QFETCH(QString, fault);
+    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
+    if (!QFileInfo::exists(setup))
+        QSKIP("the shared fixtures are not here");
+    QTemporaryDir dir;
+    const QString forged = dir.filePath("forged.exe");
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    const QSet<QString> lost = WriteForged(setup, forged,
+        [&](std::string &one, std::string &two, const inno::Installer &installer) -> QSet<int> {
+            const size_t record = inno::FileLocationEntry::RecordSize(installer.version());
+            if (fault == "size") {
+                // OriginalSize of the first location (offset 20 of each record before 6.5.2).
+                std::memcpy(two.data() + 20, &huge, 8);
+                return { 0 };
+            }
+            // One location fewer (NumFileLocationEntries, offset 32 of the
+            // header's 177 fixed bytes in 6.4.0.1), and its record gone.
+            inno::RecordReader reader(one, installer.version());
+            inno::SetupHeader header;
+            header.read(reader);
+            const int32_t count = header.numFileLocationEntries - 1;
+            std::memcpy(one.data() + reader.position() - 177 + 32, &count, 4);
+            two.resize(two.size() - record);
+            return { count };
+        });
+    QVERIFY(!lost.isEmpty());
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/basic.json");
+
+    const ToolRun listed = RunInnounp({ "-v", "-h", forged });
+    QVERIFY2(listed.exitCode == 0, qPrintable(listed.lines.join('\n')));
+    quint64 total = 0;
+    for (const ManifestFile &file : files) {
+        const bool damaged = lost.contains(file.installPath);
+        QVERIFY2(HasLine(listed.lines, file.installPath + (damaged ? " (damaged)" : "")), qPrintable(file.installPath));
+        total += damaged && fault == "size" ? quint64(huge) : (damaged ? 0 : quint64(file.size));
+    }
+    QVERIFY2(listed.lines.contains(QString("Total: %1 files, %2 bytes").arg(files.size()).arg(total)),
+        qPrintable(listed.lines.join('\n')));
+
+    for (const QString &command : { QString("-t"), QString("-x") }) {
+        const QString dest = dir.filePath("out" + command);
+        const ToolRun run = RunInnounp({ command, "-z", "-d" + dest, forged });
+        QVERIFY2(run.exitCode == 2, qPrintable(run.lines.join('\n')));
+        const QStringList errors = run.lines.filter(QRegularExpression("^<1>"));
+        QCOMPARE(errors.size(), lost.size());
+        for (const QString &name : lost)
+            QVERIFY2(HasLine(errors, "<1>failed: " + name + ": "), qPrintable(errors.join('\n')));
+        QVERIFY2(!HasLine(run.lines, "external"), qPrintable(run.lines.join('\n')));
+        if (command == "-x") {
+            QCOMPARE(TreeDigest(dest),
+                ExpectedWithPaths(files, [&lost](const QString &path) { return !lost.contains(path); }));
+            QCOMPARE(Leftovers(dest), QStringList {});
+        }
+    }
+}
+
+// The time each file gets is the installer's, as an installation in the
+// tool's time zone sets it; -v shows the same time.
+void TestInnounpTool::fileTimes_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<int>("offset"); // seconds the zone is ahead of UTC in December
+    QTest::newRow("UTC") << "UTC" << 0;
+    QTest::newRow("five hours behind") << "EST5" << -5 * 3600;
+    QTest::newRow("summer time in December") << "AEST-10AEDT,M10.1.0,M4.1.0/3" << 11 * 3600;
+}
+
+void TestInnounpTool::fileTimes()
+{
+    QFETCH(QString, zone);
+    QFETCH(int, offset);
+    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
+    if (!QFileInfo::exists(setup))
+        QSKIP("the shared fixtures are not here");
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/basic.json", "6.4.1");
+    const QMap<QString, QString> env { { "TZ", zone } };
+    QTemporaryDir dir;
+    const ToolRun run = RunInnounp({ "-x", "-d" + dir.path(), setup }, env);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    const ToolRun listed = RunInnounp({ "-v", "-h", setup }, env);
+    QCOMPARE(listed.exitCode, 0);
+    for (const ManifestFile &file : files) {
+        QVERIFY(file.time.isValid());
+        // The stored wall-clock time, read in the zone.
+        const QDateTime expected = file.time.addSecs(-offset);
+        const QString path = dir.filePath(QString(file.installPath).replace('\\', '/'));
+        QCOMPARE(ModificationTime(path), expected);
+        QVERIFY2(listed.lines.indexOf(ListedFile(file)) >= 0, qPrintable(file.installPath));
+    }
+}
+
+// A run killed with SIGKILL cannot remove its staging folder; the next run
+// into that destination does, but never one a live run still uses.
+void TestInnounpTool::abandonedStagingFolders()
+{
+    if (m_innoextract.isEmpty() || m_sleep.isEmpty())
+        QSKIP("innoextract is not installed");
+    QTemporaryDir dir;
+    const QString dest = dir.filePath("out");
+    const QString pidFile = dir.filePath("engine.pid");
+    // Its extraction hangs in the staging folder until killed.
+    const QString wrapper = dir.filePath("engine.sh");
+    QVERIFY(WriteRealInstallerEngine(wrapper, "case \" $* \" in *\" -e \"*) echo $$ > '" + pidFile.toUtf8() + "'; exec '"
+            + m_sleep.toUtf8() + "' 30;; esac\n"));
+    QProcess first;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("INNOUNP_INNOEXTRACT", wrapper);
+    first.setProcessEnvironment(environment);
+    first.setStandardInputFile(QProcess::nullDevice());
+    first.start(QStringLiteral(INNOUNP_PROGRAM), { "-x", "-d" + dest, m_older });
+    QVERIFY(first.waitForStarted());
+    pid_t engine = 0;
+    QDeadlineTimer deadline(30000);
+    while (!(engine = ReadAll(pidFile).trimmed().toInt()) && !deadline.hasExpired())
+        QThread::msleep(20);
+    QVERIFY(engine > 0);
+    const QStringList staging = Leftovers(dest);
+    QCOMPARE(staging.size(), 1);
+
+    // A second run into the same destination while the first one works:
+    // the first one's folder stays.
+    QDir(dest).mkpath(".innounp-stale1/sub");
+    QVERIFY(WriteAll(dest + "/.innounp-stale1/sub/part", "partial"));
+    const ToolRun second = RunInnounp({ "-x", "-d" + dest, DataDir + "/basic-5.5.9.exe" });
+    QVERIFY2(second.exitCode == 0, qPrintable(second.lines.join('\n')));
+    QCOMPARE(Leftovers(dest), staging);
+
+    // The first run dies without a chance to clean up.
+    ::kill(pid_t(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished(10000));
+    ::kill(engine, SIGKILL);
+    QCOMPARE(Leftovers(dest), staging);
+    // A folder some other live process holds is left alone too.
+    QDir(dest).mkpath(".innounp-held");
+    const int held = ::open(QFile::encodeName(dest + "/.innounp-held").constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+    const ToolRun third = RunInnounp({ "-x", "-d" + dest, DataDir + "/basic-5.5.9.exe", "readme.txt" });
+    ::close(held);
+    QVERIFY2(third.exitCode == 0, qPrintable(third.lines.join('\n')));
+    QCOMPARE(Leftovers(dest), QStringList { ".innounp-held" });
 }
 
 void TestInnounpTool::stopBySignal_data()
@@ -1025,14 +1271,22 @@ void TestInnounpTool::everySharedInstaller()
 {
     QFETCH(QString, setup);
     QFETCH(QString, manifest);
-    const QList<ManifestFile> files = ReadManifest(manifest);
+    const QList<ManifestFile> files = ReadManifest(manifest, setup.section('/', -2, -2));
     QVERIFY(!files.isEmpty());
+    // In UTC a stored local time is the same moment written as UTC.
+    const QMap<QString, QString> utc { { "TZ", "UTC" } };
 
     QTemporaryDir dir;
-    const ToolRun run = RunInnounp({ "-b", "-x", "-m", "-pSecret123", "-d" + dir.path(), setup });
+    const ToolRun run = RunInnounp({ "-b", "-x", "-m", "-pSecret123", "-d" + dir.path(), setup }, utc);
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     const QStringList tree = TreeDigest(dir.path());
     QCOMPARE(tree.filter(QRegularExpression("^\\{app\\}/")), ExpectedWithPaths(files, All));
+    // Every file carries the time the installer stores for it.
+    for (const ManifestFile &file : files) {
+        QVERIFY2(file.time.isValid(), qPrintable(file.installPath));
+        const QString path = dir.filePath(QString(file.installPath).replace('\\', '/'));
+        QVERIFY2(ModificationTime(path) == file.time, qPrintable(path));
+    }
     // -m: the script and the embedded files as the reader makes them.
     QStringList made { "install_script.iss" };
     {
@@ -1083,7 +1337,7 @@ void TestInnounpTool::everySharedInstaller()
     expectedChecked.sort();
     QCOMPARE(checked, expectedChecked);
 
-    const ToolRun listed = RunInnounp({ "-b", "-v", "-h", setup });
+    const ToolRun listed = RunInnounp({ "-b", "-v", "-h", setup }, utc);
     QCOMPARE(listed.exitCode, 0);
     QVERIFY(listed.lines.contains("Size in bytes (exact), time, file"));
     qint64 total = 0;
@@ -1221,6 +1475,403 @@ void TestInnounpTool::sameAsInnoextract()
         else
             QCOMPARE(it.value(), copies);
     }
+}
+
+// --json -v -m on every fixture installer: every entry against the manifest
+// (name, size, the checksum the format stores, time, conditions, what a
+// default installation writes), the setup's facts, the embedded texts.
+void TestInnounpTool::jsonListing_data()
+{
+    everySharedInstaller_data();
+}
+
+void TestInnounpTool::jsonListing()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, manifest);
+    const QString version = setup.section('/', -2, -2);
+    const QString script = setup.section('/', -1).section('-', 0, 0);
+    const ToolRun run = RunInnounp({ "-v", "-m", "--json", setup }, { { "TZ", "UTC" } });
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject document = JsonOf(run);
+    QVERIFY2(!document.isEmpty(), qPrintable(run.lines.join('\n')));
+
+    // The setup: what the fixtures' notes and scripts say.
+    const QJsonObject expected = QJsonDocument::fromJson(ReadAll(manifest)).object();
+    const QJsonObject directives = expected.value("setup").toObject();
+    const QJsonObject facts = document.value("setup").toObject();
+    const QMap<QString, QString> dataVersions { { "5.5.1", "5.5.0" }, { "5.5.6", "5.5.6" }, { "5.5.9", "5.5.7" },
+        { "5.6.1", "5.5.7" }, { "6.0.2", "6.0.0" }, { "6.0.5", "6.0.0" }, { "6.2.0", "6.1.0" }, { "6.3.1", "6.3.0" },
+        { "6.4.1", "6.4.0.1" }, { "6.5.4", "6.5.2" }, { "6.6.1", "6.6.1" } };
+    QCOMPARE(facts.value("dataVersion").toString(), dataVersions.value(version));
+    QCOMPARE(facts.value("unicode").toBool(), version != "5.5.1");
+    QCOMPARE(facts.value("size").toInteger(), QFileInfo(setup).size());
+    // The compiler's words, as libraries name them; lzma2 is its default.
+    const QMap<QString, QString> libraries { { "zip", "zlib" }, { "bzip", "bzip2" } };
+    const QString compression = directives.value("Compression").toString("lzma2").section('/', 0, 0);
+    QCOMPARE(facts.value("compression").toString(), libraries.value(compression, compression));
+    QCOMPARE(facts.value("solid").toBool(), directives.value("SolidCompression").toString() == "yes");
+    const bool encrypted = directives.value("Encryption").toString() == "yes";
+    QCOMPARE(facts.value("encryption").toString(), QString(encrypted ? "files" : "none"));
+    QCOMPARE(facts.value("cipher").toString(), QString(!encrypted ? "" : version >= "6.4" ? "xchacha20" : "arc4"));
+    QCOMPARE(facts.value("passwordNeeded").toBool(), encrypted);
+    QCOMPARE(facts.value("passwordProtected").toBool(), directives.contains("Password"));
+
+    // The files, in any order: every field that the manifest can tell.
+    const bool sha256 = version >= "6.4";
+    const QList<ManifestFile> files = ReadManifest(manifest, version);
+    const QJsonArray manifestFiles = expected.value("files").toArray();
+    // A default installation is in the first language.
+    const QString language = expected.value("sections").toObject().value("languages").toArray().first()
+                                 .toObject().value("name").toString("default");
+    QStringList wanted, got;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QJsonObject file = manifestFiles[i].toObject();
+        const QStringList languages = file.value("languages").toVariant().toStringList();
+        const bool installed = files[i].installedByDefault && (languages.isEmpty() || languages.contains(language));
+        const QStringList row { file.value("install_path").toString(), QString::number(file.value("size").toInteger()),
+            (sha256 ? "sha256 " : "sha1 ") + file.value(sha256 ? "sha256" : "sha1").toString(),
+            files[i].time.toString(Qt::ISODate), file.value("components").toVariant().toStringList().join(' '),
+            file.value("tasks").toVariant().toStringList().join(' '),
+            languages.join(' '), file.value("check").toString(), installed ? "installed" : "not installed" };
+        wanted.append(row.join('|'));
+    }
+    const QJsonArray entries = document.value("entries").toArray();
+    QMap<qint64, QString> checksumOfLocation;
+    QMap<QString, qsizetype> firstOfPath;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonObject entry = entries[i].toObject();
+        const QString path = entry.value("path").toString();
+        // The first of a path is named by the later ones.
+        QCOMPARE(entry.value("duplicateOf").toInteger(-1), firstOfPath.value(path, -1));
+        firstOfPath.insert(path, firstOfPath.value(path, i));
+        if (entry.contains("embedded"))
+            continue;
+        const QJsonObject checksum = entry.value("checksum").toObject();
+        const QStringList row { path, QString::number(entry.value("size").toInteger()),
+            checksum.value("algorithm").toString() + ' ' + checksum.value("value").toString(),
+            entry.value("time").toString(), entry.value("components").toVariant().toStringList().join(' '),
+            entry.value("tasks").toVariant().toStringList().join(' '),
+            entry.value("languages").toVariant().toStringList().join(' '), entry.value("check").toString(),
+            entry.value("installedByDefault").toBool() ? "installed" : "not installed" };
+        got.append(row.join('|'));
+        // Stored local times: the zone is the tool's (UTC here).
+        QVERIFY(entry.value("timeLocal").toBool());
+        QCOMPARE(entry.value("encrypted").toBool(), encrypted);
+        QVERIFY(!entry.value("external").toBool());
+        QVERIFY(entry.value("flags").isArray());
+        // Entries that share a stored copy share its checksum.
+        const qint64 location = entry.value("location").toInteger(-1);
+        QVERIFY(location >= 0);
+        QCOMPARE(checksumOfLocation.value(location, row[2]), row[2]);
+        checksumOfLocation.insert(location, row[2]);
+    }
+    wanted.sort();
+    got.sort();
+    QCOMPARE(got, wanted);
+    if (script == "duplicates") // one source installed three times is stored once
+        QCOMPARE(checksumOfLocation.size(), files.size() - 2);
+
+    // -m: the script first, and the texts the manifest knows by their digest.
+    QCOMPARE(entries.first().toObject().value("embedded").toString(), QString("script"));
+    const QJsonObject texts = expected.value("embedded_in_header").toObject();
+    for (const QString &directive : texts.keys()) {
+        const QString path = "embedded\\" + texts.value(directive).toObject().value("source").toString();
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+            [&path](const QJsonValue &value) { return value.toObject().value("path").toString() == path; });
+        QVERIFY2(entry != entries.end(), qPrintable(path));
+        QCOMPARE(entry->toObject().value("checksum").toObject().value("value").toString(),
+            texts.value(directive).toObject().value("sha256").toString());
+    }
+}
+
+// Installers made by others: every entry against the list of files read
+// from their headers by a separate reader; where there is none (7.x), the
+// text listing's sizes.
+void TestInnounpTool::jsonPublicInstallers_data()
+{
+    publicInstallers_data();
+}
+
+void TestInnounpTool::jsonPublicInstallers()
+{
+    QFETCH(QString, setup);
+    const ToolRun run = RunInnounp({ "-v", "--json", setup });
+    QCOMPARE(run.exitCode, 0);
+    const QJsonArray entries = JsonOf(run).value("entries").toArray();
+    QVERIFY(!entries.isEmpty());
+    QStringList wanted, got, sizes;
+    for (const QByteArray &tsv : ReadAll(setup + ".contents.tsv").split('\n')) {
+        const QList<QByteArray> fields = tsv.split('\t');
+        if (fields.size() == 8 && !tsv.startsWith('#'))
+            wanted.append(QString::fromUtf8(QByteArray(tsv).replace('\t', '|')));
+    }
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        const QJsonObject checksum = entry.value("checksum").toObject();
+        got.append(QStringList { entry.value("path").toString(),
+            entry.value("languages").toVariant().toStringList().join(' '),
+            entry.value("components").toVariant().toStringList().join(' '),
+            entry.value("tasks").toVariant().toStringList().join(' '),
+            QString::number(entry.value("location").toInteger(-1)), QString::number(entry.value("size").toInteger()),
+            checksum.value("algorithm").toString(), checksum.value("value").toString() }
+                       .join('|'));
+        sizes.append(QString("%1  %2").arg(entry.value("size").toInteger()).arg(entry.value("path").toString()));
+    }
+    if (wanted.isEmpty()) {
+        const ToolRun listed = RunInnounp({ "-v", "-h", setup });
+        for (const QString &line : listed.lines) {
+            const QRegularExpressionMatch match = QRegularExpression("^ *(\\d+)  \\S+ \\S+  (.+)$").match(line);
+            if (match.hasMatch())
+                wanted.append(match.captured(1) + "  " + match.captured(2));
+        }
+        got = sizes;
+    }
+    QVERIFY(!wanted.isEmpty());
+    QCOMPARE(got, wanted);
+}
+
+// -i --json: the [Setup] values of each fixture's script, as far as the
+// headers hold them.
+void TestInnounpTool::jsonInformation_data()
+{
+    everySharedInstaller_data();
+}
+
+void TestInnounpTool::jsonInformation()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, manifest);
+    const QString version = setup.section('/', -2, -2);
+    const ToolRun run = RunInnounp({ "-i", "--json", setup });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.lines.join('\n').contains("Secret123"), "the password is never shown");
+    const QJsonObject info = JsonOf(run).value("info").toObject();
+    const QJsonObject expected = QJsonDocument::fromJson(ReadAll(manifest)).object();
+    // Not in the headers: the compiler's own settings, the version
+    // resource, file names and the password.
+    static const QRegularExpression notStored(
+        "^(SourceDir|VersionInfo.*|LicenseFile|InfoBeforeFile|Password|Encryption|DiskSliceSize|SlicesPerDisk)$");
+    const QJsonObject directives = expected.value("setup").toObject();
+    for (const QString &name : directives.keys()) {
+        if (notStored.match(name).hasMatch()) {
+            QVERIFY2(!info.contains(name) || name == "Encryption", qPrintable(name));
+            continue;
+        }
+        // The preprocessor's common.iss: {#PF} is {autopf} from 6.0, {pf} before.
+        QString value = directives.value(name).toString();
+        value.replace("{#PF}", version >= "6" ? "{autopf}" : "{pf}");
+        if (name == "Compression")
+            value = value.section('/', 0, 0); // the level is not stored
+        const QJsonValue got = info.value(name);
+        QVERIFY2(!got.isUndefined(), qPrintable(name));
+        QCOMPARE(got.isBool() ? QString(got.toBool() ? "yes" : "no") : got.toString(), value);
+    }
+    QString key = directives.value("AppId").toString();
+    QCOMPARE(info.value("UninstallKey").toString(), key.replace("{{", "{") + "_is1");
+    QStringList languages, names;
+    for (const QJsonValue &language : expected.value("sections").toObject().value("languages").toArray())
+        languages.append(language.toObject().value("name").toString());
+    for (const QJsonValue &language : info.value("Languages").toArray()) {
+        names.append(language.toObject().value("name").toString());
+        QVERIFY(language.toObject().value("languageId").toInteger() > 0);
+    }
+    QCOMPARE(names, languages.isEmpty() ? QStringList { "default" } : languages);
+    QVERIFY(!info.value("CompilerVersions").toString().isEmpty());
+}
+
+// A refused or damaged installer: one JSON document with the error object,
+// the exit code and the message of the same run without --json.
+void TestInnounpTool::jsonErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("newer than the reader") << QStringList { "-v", m_newer } << "unsupported" << 1;
+    QTest::newRow("not an installer") << QStringList { "-i", DataDir + "/basic.json" } << "damaged" << 2;
+    QTest::newRow("truncated") << QStringList { "-v", m_truncated } << "damaged" << 2;
+    QTest::newRow("wrong password") << QStringList { "-v", "-pnope", DataDir + "/encrypted-5.5.9.exe" }
+                                    << "wrongPassword" << 2;
+    QTest::newRow("no such setup") << QStringList { "-i", DataDir + "/none.exe" } << "io" << 3;
+    QTest::newRow("not with an extraction") << QStringList { "-x", DataDir + "/basic-5.5.9.exe" } << "usage" << 3;
+    if (!m_damaged61.isEmpty())
+        QTest::newRow("damaged headers") << QStringList { "-v", m_damaged61 } << "damaged" << 2;
+}
+
+void TestInnounpTool::jsonErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, kind);
+    const ToolRun run = RunInnounp(QStringList { "--json" } + args);
+    QTEST(run.exitCode, "exitCode");
+    const QJsonObject document = JsonOf(run);
+    QVERIFY2(!document.isEmpty(), qPrintable(run.lines.join('\n')));
+    const QJsonObject error = document.value("error").toObject();
+    QCOMPARE(error.value("kind").toString(), kind);
+    QVERIFY(!document.contains("entries") && !document.contains("info"));
+    if (kind == "usage")
+        return;
+    // Without --json, -i lists versions: the text run gets the information with no command.
+    QStringList plain = args;
+    plain.removeAll("-i");
+    const ToolRun text = RunInnounp(QStringList { "-z" } + plain);
+    QCOMPARE(text.exitCode, run.exitCode);
+    QVERIFY2(text.lines.contains("<1>" + error.value("message").toString()), qPrintable(text.lines.join('\n')));
+    // What is known of the file: its name and size once it was opened.
+    const QJsonObject setup = document.value("setup").toObject();
+    QCOMPARE(setup.value("size").toInteger(-1), kind == "io" ? -1 : QFileInfo(args.last()).size());
+    if (kind == "unsupported")
+        QCOMPARE(setup.value("dataVersion").toString(), QString("9.9.9"));
+}
+
+// Whatever the engine cannot read of one entry is in the listing as its damage.
+void TestInnounpTool::jsonDamagedEntry()
+{
+    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
+    if (!QFileInfo::exists(setup))
+        QSKIP("the shared fixtures are not here");
+    QTemporaryDir dir;
+    const QString forged = dir.filePath("forged.exe");
+    const QSet<QString> lost
+        = WriteForged(setup, forged, [](std::string &, std::string &two, const inno::Installer &) -> QSet<int> {
+              const qint64 huge = std::numeric_limits<qint64>::max();
+              std::memcpy(two.data() + 20, &huge, 8); // OriginalSize of the first location
+              return { 0 };
+          });
+    QVERIFY(!lost.isEmpty());
+    const ToolRun run = RunInnounp({ "-v", "--json", forged });
+    QCOMPARE(run.exitCode, 0);
+    QStringList damaged;
+    for (const QJsonValue &value : JsonOf(run).value("entries").toArray()) {
+        if (value.toObject().contains("damage"))
+            damaged.append(value.toObject().value("path").toString());
+    }
+    QCOMPARE(QSet<QString>(damaged.begin(), damaged.end()), lost);
+    QVERIFY(run.lines.first().contains("\"size\":9223372036854775807,"));
+}
+
+// Installers before 5.4.2 go to innoextract, which tells less: names,
+// rounded sizes, languages; no times, conditions, locations or checksums.
+void TestInnounpTool::jsonThroughInnoextract()
+{
+    if (m_innoextract.isEmpty())
+        QSKIP("innoextract is not installed");
+    QTemporaryDir dir;
+    const QString wrapper = dir.filePath("engine.sh");
+    QVERIFY(WriteRealInstallerEngine(wrapper));
+    const ToolRun run = RunInnounp({ "-v", "-m", "--json", m_older }, { { "INNOUNP_INNOEXTRACT", wrapper } });
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject document = JsonOf(run);
+    QCOMPARE(document.value("setup").toObject().value("dataVersion").toString(), QString("5.4.1"));
+    QCOMPARE(document.value("warnings").toArray().size(), 1); // no embedded files
+    QStringList paths;
+    for (const QJsonValue &value : document.value("entries").toArray()) {
+        const QJsonObject entry = value.toObject();
+        paths.append(entry.value("path").toString());
+        for (const char *unknown : { "time", "components", "tasks", "check", "installedByDefault", "location",
+                 "checksum", "flags", "embedded" })
+            QVERIFY2(!entry.contains(unknown), unknown);
+        QVERIFY(entry.value("languages").toArray().isEmpty());
+        QVERIFY(entry.value("size").toInteger() < 1024 || !entry.value("sizeExact").toBool(true));
+    }
+    QStringList wanted;
+    for (const ManifestFile &file : ReadManifest(DataDir + "/basic.json"))
+        wanted.append(file.installPath);
+    paths.sort();
+    wanted.sort();
+    QCOMPARE(paths, wanted);
+}
+
+// --progress on real extractions and tests: lines of exactly four numbers
+// that never go down, bytes that move within a big file, and totals that
+// are those of the files the run writes or checks.
+void TestInnounpTool::progress_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("manifest");
+    if (QFileInfo::exists(BigSetup)) {
+        QTest::newRow("big, extract") << BigSetup << QStringList { "-x" } << SharedDir + "/manifest/big.json";
+        QTest::newRow("big, test") << BigSetup << QStringList { "-t" } << SharedDir + "/manifest/big.json";
+    }
+    const QString many = SharedDir + "/5.5.6/manyfiles-5.5.6.exe";
+    if (QFileInfo::exists(many))
+        QTest::newRow("manyfiles, extract, quiet")
+            << many << QStringList { "-x", "-q" } << SharedDir + "/manifest/manyfiles.json";
+    // A copy a default installation leaves out is not written, so not counted.
+    QTest::newRow("duplicates, extract") << DataDir + "/duplicates-5.5.9.exe" << QStringList { "-x" }
+                                         << DataDir + "/duplicates.json";
+    QTest::newRow("encrypted, flat") << DataDir + "/encrypted-5.5.9.exe" << QStringList { "-e", "-pSecret123" }
+                                     << DataDir + "/encrypted.json";
+}
+
+void TestInnounpTool::progress()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, options);
+    QFETCH(QString, manifest);
+    QTemporaryDir dir;
+    QElapsedTimer timer;
+    timer.start();
+    const ToolRun run = RunInnounp(QStringList { "--progress", "-d" + dir.path() } + options + QStringList { setup });
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    // The totals: one copy per path for -x, every file for -t.
+    const QList<ManifestFile> files = ReadManifest(manifest);
+    QMap<QString, qint64> sizes;
+    for (const ManifestFile &file : files) {
+        if (options.contains("-t"))
+            sizes.insert(file.installPath + QString::number(sizes.size()), file.size);
+        else if (file.installedByDefault || !sizes.contains(file.installPath))
+            sizes.insert(file.installPath, file.size);
+    }
+    qint64 total = 0;
+    for (qint64 size : sizes)
+        total += size;
+
+    QList<QList<qint64>> progress;
+    for (const QString &line : run.lines.filter(QRegularExpression("^<p>"))) {
+        const QRegularExpressionMatch match = QRegularExpression("^<p>(\\d+) (\\d+) (\\d+) (\\d+)$").match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        progress.append({ match.captured(1).toLongLong(), match.captured(2).toLongLong(),
+            match.captured(3).toLongLong(), match.captured(4).toLongLong() });
+    }
+    QVERIFY(progress.size() >= 2);
+    QCOMPARE(progress.last(), (QList<qint64> { total, total, sizes.size(), sizes.size() }));
+    bool withinFile = false;
+    for (qsizetype i = 1; i < progress.size(); ++i) {
+        for (int n = 0; n < 4; ++n)
+            QVERIFY(progress[i][n] >= progress[i - 1][n]);
+        // More bytes, and no more files done: they moved within a file.
+        withinFile = withinFile || (progress[i][2] == progress[i - 1][2] && progress[i][0] > progress[i - 1][0]);
+    }
+    if (setup == BigSetup)
+        QVERIFY2(withinFile, "the bytes move while the first file is decoded");
+    // At most ten a second (the rate itself is tested with a clock of our own).
+    QVERIFY2(progress.size() <= 10 * (elapsed / 1000 + 1), qPrintable(QString::number(progress.size())));
+    QCOMPARE(run.lines.filter(QRegularExpression("^(extracted|checked): ")).isEmpty(), options.contains("-q"));
+}
+
+// --entries-from on a real installer: "*" selects nothing but itself, a path
+// names exactly one file, the script comes with -m.
+void TestInnounpTool::exactEntries()
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("entries.txt");
+    QVERIFY(WriteAll(list, "{app}\\docs\\user guide.txt\r\ninstall_script.iss\r\n{app}\\*\r\n"));
+    const QString dest = dir.filePath("out");
+    const ToolRun run = RunInnounp({ "-x", "-m", "-z", "--entries-from=" + list, "-d" + dest,
+        DataDir + "/basic-5.5.9.exe" });
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.lines.filter(QRegularExpression("^<1>")),
+        QStringList { "<1>failed: {app}\\*: no entry has this path" });
+    QCOMPARE(TreeDigest(dest).size(), 2);
+    QVERIFY(QFileInfo::exists(dest + "/{app}/docs/user guide.txt"));
+    QVERIFY(QFileInfo::exists(dest + "/install_script.iss"));
+    // The same names as masks are more: "*" is then every file.
+    QTemporaryDir masked;
+    QCOMPARE(RunInnounp({ "-x", "-d" + masked.path(), DataDir + "/basic-5.5.9.exe", "{app}\\*" }).exitCode, 0);
+    QCOMPARE(TreeDigest(masked.path()).size(), 7);
 }
 
 QTEST_GUILESS_MAIN(TestInnounpTool)

@@ -1,13 +1,13 @@
-// The engine on Debian's innoextract, run as a child process with an argument
-// vector. Its errors and warnings are collected for the tool to pass on.
+// The engine on Debian's innoextract, for installers older than our reader's
+// range, run as a child process with an argument vector. It is started once
+// per action: a listing, a test, or (to extract) a listing for the names and
+// an extraction into the private staging folder. Its errors and warnings are
+// collected for the tool to pass on.
 #pragma once
 
 #include "engines/UnpackEngine.h"
+#include "engines/innoextract/ChildProcess.h"
 #include "engines/innoextract/InnoextractPaths.h"
-
-#include <QHash>
-#include <QProcess>
-#include <QSet>
 
 #include <atomic>
 #include <memory>
@@ -15,58 +15,51 @@
 class InnoextractEngine : public UnpackEngine {
 public:
     // `program` empty: $INNOUNP_INNOEXTRACT, else "innoextract" on the PATH.
-    explicit InnoextractEngine(const QString &program = QString());
-
-    QString name() const override { return QStringLiteral("innoextract"); }
-    QString missingEngineHint() const override;
-    EngineStatus supportedVersions(QStringList *lines) override;
-    EngineStatus open(const SetupFile &setup, const QString &password, bool hasPassword, Purpose purpose) override;
-    SetupSummary summary() const override { return m_summary; }
-    QList<SetupEntry> entries() const override { return m_entries; }
+    explicit InnoextractEngine(const std::string &program = std::string());
     ~InnoextractEngine() override;
-    void prefetchAll(const SetupFile &setup, const QString &password, bool hasPassword,
-        const QString &stagingDir) override;
-    EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
-    EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
+
+    std::string name() const override { return "innoextract"; }
+    std::string missingEngineHint() const override;
+    EngineStatus supportedVersions(std::vector<std::string> *lines) override;
+    EngineStatus open(const SetupFile &setup, const std::string &password, bool hasPassword,
+        Purpose purpose) override;
+    const SetupSummary &summary() const override { return m_summary; }
+    const std::vector<SetupEntry> &entries() const override { return m_entries; }
+    void prefetchAll(const SetupFile &setup, const std::string &password, bool hasPassword,
+        const StagingProvider &stagingDir) override;
+    EngineStatus extract(const std::vector<int> &chosen, EngineSink &sink) override;
+    EngineStatus test(const std::vector<int> &chosen, EngineSink &sink) override;
     bool canProduceEmbeddedFiles() const override { return false; }
     // Polled while innoextract runs; once set, the child is killed.
     void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
 
-    struct Run {
-        bool started = false;
-        int exitCode = -1;
-        QStringList out;
-        QStringList err;
-    };
-
 private:
-    QStringList baseArguments() const;
-    QStringList extractArguments(const QString &stagingDir, bool hasPassword);
-    void offerFolders(const QString &staging, const QList<int> &chosen, EngineSink &sink, QSet<int> *taken) const;
-    QStringList includeArguments(const QList<int> &chosen) const;
-    EngineStatus statusOfFailure(const Run &run) const;
-    bool startable() const;
-    QStringList namesArguments() const;
-    bool takeNames(const QStringList &names);
-    bool ensureNames();
-    EngineStatus readHeaders(Purpose purpose);
+    using Result = ChildProcess::Result;
+    std::vector<std::string> passwordArguments(bool check) const;
+    std::string passwordInput() const;
+    std::vector<std::string> extractArguments(const std::string &stagingDir, const std::string &setupArgument,
+        bool hasPassword);
+    Result run(const std::vector<std::string> &args, const std::string &input);
+    EngineStatus statusOfFailure(const Result &run) const;
+    bool readEntries(const Result &run);
+    void passOnMessages(const Result &run);
+    bool needsPassword(const std::vector<int> &chosen) const;
     void stopPrefetch();
 
-    QString m_program;
+    std::string m_program;
     InnoextractPaths m_paths;
-    QString m_setupFile; // as innoextract's argument
-    QString m_password;
+    std::string m_setupFile; // as innoextract's argument
+    std::string m_password;
     bool m_hasPassword = false; // a password innoextract can be given: not empty
     bool m_emptyPassword = false;
     SetupSummary m_summary;
-    QList<SetupEntry> m_entries;
-    // Per entry: innoextract's path before renaming (for -I) and after (the
-    // file it writes). Only read when files are to be unpacked.
-    QStringList m_suffixes;
-    QStringList m_includePaths;
-    QStringList m_stagedPaths;
+    std::vector<SetupEntry> m_entries;
+    // Per entry: the suffix --collisions=rename-all gave its name, so the
+    // files innoextract writes can be told apart.
+    std::vector<std::string> m_suffixes;
+    std::unique_ptr<Result> m_tested; // the test run made by open()
     // An extraction of everything started before the headers were read.
-    std::unique_ptr<QProcess> m_prefetch;
-    QString m_prefetchDir;
+    std::unique_ptr<ChildProcess> m_prefetch;
+    std::string m_prefetchDir;
     const std::atomic<bool> *m_stop = nullptr;
 };

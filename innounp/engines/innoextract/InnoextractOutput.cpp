@@ -1,86 +1,237 @@
 #include "engines/innoextract/InnoextractOutput.h"
 
-#include <QRegularExpression>
+#include <charconv>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
-bool ParseInnoextractHeadline(const QString &line, QString *name, QString *dataVersion)
+namespace {
+
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::string_view Trimmed(std::string_view text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^[A-Z][a-z]+ \"(.*)\" - setup data version (.+)$"));
-    const QRegularExpressionMatch match = pattern.match(line);
-    if (!match.hasMatch())
-        return false;
-    *name = match.captured(1);
-    *dataVersion = match.captured(2).trimmed();
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// What may follow a file line's last name: ` [lang]`..., ` (size)`, ` - flag`...
+bool ParseTail(std::string_view tail, InnoextractListedFile *file)
+{
+    size_t at = 0;
+    std::string language;
+    bool firstLanguage = true;
+    while (StartsWith(tail.substr(at), " [")) {
+        const size_t close = tail.find(']', at + 2);
+        if (close == std::string_view::npos)
+            return false;
+        if (firstLanguage)
+            language = std::string(tail.substr(at + 2, close - at - 2));
+        firstLanguage = false;
+        at = close + 1;
+    }
+    std::string size;
+    if (StartsWith(tail.substr(at), " (")) {
+        const size_t close = tail.find(')', at + 2);
+        if (close == std::string_view::npos)
+            return false;
+        size = std::string(tail.substr(at + 2, close - at - 2));
+        at = close + 1;
+    }
+    const std::string_view flags = tail.substr(at);
+    const auto groupStart = [&flags](size_t i) {
+        return StartsWith(flags.substr(i), " - ") && i + 3 < flags.size() && IsLower(flags[i + 3]);
+    };
+    for (size_t i = 0; i < flags.size();) {
+        if (!groupStart(i))
+            return false;
+        size_t j = i + 4;
+        while (j < flags.size() && (IsLower(flags[j]) || flags[j] == ' ') && !groupStart(j))
+            ++j;
+        i = j;
+    }
+    file->language = language;
+    file->sizeText = size;
+    file->encrypted = flags.find(" - encrypted") != std::string_view::npos;
+    file->overwritten = flags.find(" - overwritten") != std::string_view::npos;
     return true;
 }
 
-bool ParseInnoextractFileLine(const QString &line, InnoextractListedFile *file)
+} // namespace
+
+bool ParseInnoextractHeadline(std::string_view line, std::string *name, std::string *dataVersion)
 {
-    if (!line.startsWith(QLatin1String(" - \"")))
+    if (line.empty() || !IsUpper(line[0]))
+        return false;
+    size_t at = 1;
+    while (at < line.size() && IsLower(line[at]))
+        ++at;
+    if (at < 2 || !StartsWith(line.substr(at), " \""))
+        return false;
+    constexpr std::string_view marker = "\" - setup data version ";
+    const size_t end = line.rfind(marker);
+    if (end == std::string_view::npos || end < at + 2)
+        return false;
+    const std::string_view version = Trimmed(line.substr(end + marker.size()));
+    if (version.empty())
+        return false;
+    *name = std::string(line.substr(at + 2, end - at - 2));
+    *dataVersion = std::string(version);
+    return true;
+}
+
+bool ParseInnoextractFileLine(std::string_view line, InnoextractListedFile *file)
+{
+    if (!StartsWith(line, " - \""))
         return false;
     // The tail after the last path holds the language, size and flags; find
     // the closing quote after which such a tail (or nothing) follows.
-    static const QRegularExpression tailPattern(QStringLiteral(
-        "^((?: \\[[^\\]]*\\])*)(?: \\(([^)]*)\\))?((?: - [a-z][a-z ]*)*)$"));
-    for (qsizetype close = line.lastIndexOf(QLatin1Char('"')); close > 3;
-         close = line.lastIndexOf(QLatin1Char('"'), close - 1)) {
-        const QRegularExpressionMatch tail = tailPattern.match(QStringView(line).mid(close + 1));
-        if (!tail.hasMatch())
+    for (size_t close = line.rfind('"'); close != std::string_view::npos && close > 3;
+         close = line.rfind('"', close - 1)) {
+        InnoextractListedFile parsed;
+        if (!ParseTail(line.substr(close + 1), &parsed))
             continue;
-        *file = InnoextractListedFile();
-        file->paths = line.mid(4, close - 4).split(QStringLiteral("\", \""));
-        const QString languages = tail.captured(1).trimmed();
-        if (!languages.isEmpty())
-            file->language = languages.mid(1, languages.indexOf(QLatin1Char(']')) - 1);
-        file->sizeText = tail.captured(2);
-        const QString flags = tail.captured(3);
-        file->encrypted = flags.contains(QLatin1String(" - encrypted"));
-        file->overwritten = flags.contains(QLatin1String(" - overwritten"));
-        file->directory = file->paths.size() == 1 && file->paths.first().endsWith(QLatin1Char('/'));
+        std::string_view names = line.substr(4, close - 4);
+        for (;;) {
+            const size_t separator = names.find("\", \"");
+            parsed.paths.emplace_back(names.substr(0, separator));
+            if (separator == std::string_view::npos)
+                break;
+            names.remove_prefix(separator + 4);
+        }
+        parsed.directory = parsed.paths.size() == 1 && !parsed.paths.front().empty()
+            && parsed.paths.front().back() == '/';
+        *file = std::move(parsed);
         return true;
     }
     return false;
 }
 
-bool ParseInnoextractSizeLine(const QString &line, qint64 *size, QString *path, bool *directory)
+bool ParseInnoextractSizeText(std::string_view text, uint64_t *bytes)
 {
-    if (line.isEmpty())
+    const size_t blank = text.find(' ');
+    if (blank == std::string_view::npos)
         return false;
-    if (line.endsWith(QLatin1Char('/'))) {
+    double value = 0;
+    const std::string number(text.substr(0, blank));
+    char *end = nullptr;
+    value = std::strtod(number.c_str(), &end);
+    if (end == number.c_str() || *end || value < 0)
+        return false;
+    const std::string_view unit = text.substr(blank + 1);
+    static const std::string_view units[] = { "B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB" };
+    for (size_t i = 0; i < std::size(units); ++i) {
+        if (unit == units[i]) {
+            const double scaled = value * std::pow(1024.0, double(i));
+            if (scaled >= 18446744073709551615.0)
+                return false;
+            *bytes = uint64_t(std::llround(scaled));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseInnoextractSizeLine(std::string_view line, uint64_t *size, std::string *path, bool *directory)
+{
+    if (line.empty())
+        return false;
+    if (line.back() == '/') {
         *directory = true;
-        *size = -1;
-        *path = line;
+        *size = 0;
+        *path = std::string(line);
         return true;
     }
-    const qsizetype blank = line.indexOf(QLatin1Char(' '));
-    if (blank <= 0)
+    const size_t blank = line.find(' ');
+    if (blank == std::string_view::npos || blank == 0)
         return false;
-    bool ok = false;
-    const qint64 value = QStringView(line).left(blank).toLongLong(&ok);
-    if (!ok || value < 0)
+    uint64_t value = 0;
+    const auto result = std::from_chars(line.data(), line.data() + blank, value);
+    if (result.ec != std::errc() || result.ptr != line.data() + blank)
         return false;
     *directory = false;
     *size = value;
-    *path = line.mid(blank + 1);
+    *path = std::string(line.substr(blank + 1));
     return true;
 }
 
-QString SplitRenameSuffix(const QString &renamed, const QSet<QString> &knownPaths, QString *suffix)
+namespace {
+
+// "#component", "@language", "@32bit", "$2", one after another.
+bool IsRenameSuffix(std::string_view suffix)
 {
-    suffix->clear();
-    if (knownPaths.contains(renamed))
-        return renamed;
-    for (qsizetype at = renamed.size() - 1; at > 0; --at) {
-        const QChar c = renamed.at(at);
-        if (c == QLatin1Char('\\') || c == QLatin1Char('/'))
-            break;
-        if (c != QLatin1Char('#') && c != QLatin1Char('@') && c != QLatin1Char('$'))
-            continue;
-        const QString head = renamed.left(at);
-        if (knownPaths.contains(head)) {
-            *suffix = renamed.mid(at);
-            return head;
+    if (suffix.empty())
+        return false;
+    size_t at = 0;
+    while (at < suffix.size()) {
+        const char kind = suffix[at++];
+        const size_t start = at;
+        while (at < suffix.size()) {
+            const char c = suffix[at];
+            const bool digit = c >= '0' && c <= '9';
+            if (!(digit || (kind != '$' && (IsLower(c) || IsUpper(c) || c == '_'))))
+                break;
+            ++at;
         }
+        if ((kind != '#' && kind != '@' && kind != '$') || at == start)
+            return false;
     }
-    return renamed;
+    return true;
+}
+
+// Where a rename suffix could start in `name`, from the longest head on.
+std::vector<size_t> SuffixStarts(const std::string &name)
+{
+    std::vector<size_t> starts;
+    for (size_t at = name.size(); at-- > 1;) {
+        const char c = name[at];
+        if (c == '\\' || c == '/')
+            break;
+        if ((c == '#' || c == '@' || c == '$') && IsRenameSuffix(std::string_view(name).substr(at)))
+            starts.push_back(at);
+    }
+    return starts;
+}
+
+} // namespace
+
+std::vector<std::string> StoredPaths(const std::vector<std::string> &renamed, std::vector<std::string> *suffixes)
+{
+    // Every head a suffix could be cut at, counted once per name.
+    std::unordered_map<std::string, int> heads;
+    for (const std::string &name : renamed) {
+        for (size_t at : SuffixStarts(name))
+            ++heads[name.substr(0, at)];
+    }
+    std::unordered_set<std::string> shared;
+    for (const auto &[head, count] : heads) {
+        if (count >= 2)
+            shared.insert(head);
+    }
+    std::vector<std::string> paths;
+    suffixes->clear();
+    for (const std::string &name : renamed) {
+        std::string suffix;
+        // The shortest shared head: "x.txt@de$1" and "x.txt@de$2" are both
+        // "x.txt" (the suffix's form keeps a real "#" of a name in it).
+        std::string path = name;
+        const std::vector<size_t> starts = SuffixStarts(name);
+        for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+            const size_t at = *it;
+            if (shared.count(name.substr(0, at))) {
+                path = name.substr(0, at);
+                suffix = name.substr(at);
+                break;
+            }
+        }
+        paths.push_back(path);
+        suffixes->push_back(suffix);
+    }
+    return paths;
 }

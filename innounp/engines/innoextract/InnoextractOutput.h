@@ -2,29 +2,34 @@
 // output; nothing here depends on running the program.
 #pragma once
 
-#include <QSet>
-#include <QString>
-#include <QStringList>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // The first line of every action: `Listing "Name" - setup data version 5.5.7 (unicode)`.
-bool ParseInnoextractHeadline(const QString &line, QString *name, QString *dataVersion);
+bool ParseInnoextractHeadline(std::string_view line, std::string *name, std::string *dataVersion);
 
 struct InnoextractListedFile {
-    QStringList paths; // several when the entries share one data block
-    QString language;
-    QString sizeText;  // "2.97 KiB"
+    std::vector<std::string> paths; // several when the entries share one data block
+    std::string language;
+    std::string sizeText;           // "2.97 KiB"
     bool encrypted = false;
     bool overwritten = false;
     bool directory = false;
 };
 
 // One ` - "path", "path" [lang] (size) - flag` line; false for other lines.
-bool ParseInnoextractFileLine(const QString &line, InnoextractListedFile *file);
+bool ParseInnoextractFileLine(std::string_view line, InnoextractListedFile *file);
+
+// "2.97 KiB" as bytes (rounded as innoextract rounded it); false when it is no size.
+bool ParseInnoextractSizeText(std::string_view text, uint64_t *bytes);
 
 // `--list-sizes` in silent mode: "size path", or "path/" for a folder.
-bool ParseInnoextractSizeLine(const QString &line, qint64 *size, QString *path, bool *directory);
+bool ParseInnoextractSizeLine(std::string_view line, uint64_t *size, std::string *path, bool *directory);
 
 // With --collisions=rename-all innoextract appends "#component", "@lang",
-// "@32bit" or "$n" to colliding names. Splits `renamed` into a path from
-// `knownPaths` and that suffix; without a match the suffix is empty.
-QString SplitRenameSuffix(const QString &renamed, const QSet<QString> &knownPaths, QString *suffix);
+// "@32bit" or "$n" to the names of colliding files, so a head that two or
+// more names share is a stored path. Per name: its stored path, and the
+// suffix in `suffixes`.
+std::vector<std::string> StoredPaths(const std::vector<std::string> &renamed, std::vector<std::string> *suffixes);

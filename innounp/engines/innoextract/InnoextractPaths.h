@@ -1,28 +1,29 @@
-// innoextract takes its paths as arguments, which QProcess passes as UTF-8.
-// A path that is not UTF-8 is reached through symbolic links with plain names
-// in a private folder, removed with this object.
+// innoextract takes its paths as arguments and reads them as UTF-8. A path
+// that is not UTF-8 is reached through symbolic links with plain names in a
+// private folder, removed with this object.
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
-#include <QString>
-#include <QTemporaryDir>
-
-#include <memory>
+#include <string>
+#include <unordered_map>
 
 class InnoextractPaths {
 public:
+    InnoextractPaths() = default;
+    ~InnoextractPaths();
+    InnoextractPaths(const InnoextractPaths &) = delete;
+    InnoextractPaths &operator=(const InnoextractPaths &) = delete;
+
     // The setup file as an argument. When it has to be linked, its parts
     // ("<name>-1.bin", ...) are linked beside it under the same new name.
-    QString setupArgument(const QByteArray &setupPath);
-    // A folder, as a path that may keep bytes (util/RawNames.h).
-    QString folderArgument(const QString &folder);
+    std::string setupArgument(const std::string &setupPath);
+    // A folder as an argument.
+    std::string folderArgument(const std::string &folder);
 
 private:
-    QString linkTo(const QByteArray &target, const QString &name);
+    std::string linkTo(const std::string &target, const std::string &name);
     bool ready();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QHash<QByteArray, QString> m_linked; // target -> argument
+    std::string m_dir; // the private folder, made on first need
+    std::unordered_map<std::string, std::string> m_linked; // target -> argument
     int m_folders = 0;
 };

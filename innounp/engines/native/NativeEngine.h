@@ -4,11 +4,9 @@
 
 #include "engines/UnpackEngine.h"
 
-#include <QByteArray>
-#include <QHash>
-
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 
 namespace inno {
 class Installer;
@@ -19,15 +17,17 @@ public:
     NativeEngine();
     ~NativeEngine() override;
 
-    QString name() const override { return QStringLiteral("native"); }
-    EngineStatus supportedVersions(QStringList *lines) override;
-    EngineStatus open(const SetupFile &setup, const QString &password, bool hasPassword, Purpose purpose) override;
-    SetupSummary summary() const override { return m_summary; }
-    QList<SetupEntry> entries() const override { return m_entries; }
-    EngineStatus extract(const QList<int> &chosen, EngineSink &sink) override;
-    EngineStatus test(const QList<int> &chosen, EngineSink &sink) override;
+    std::string name() const override { return "native"; }
+    EngineStatus supportedVersions(std::vector<std::string> *lines) override;
+    EngineStatus open(const SetupFile &setup, const std::string &password, bool hasPassword,
+        Purpose purpose) override;
+    const SetupSummary &summary() const override { return m_summary; }
+    const std::vector<SetupEntry> &entries() const override { return m_entries; }
+    EngineStatus extract(const std::vector<int> &chosen, EngineSink &sink) override;
+    EngineStatus test(const std::vector<int> &chosen, EngineSink &sink) override;
     bool canProduceEmbeddedFiles() const override { return true; }
     void setEmbeddedFiles(bool wanted) override { m_wantEmbedded = wanted; }
+    void setDetailsWanted(bool wanted) override { m_wantDetails = wanted; }
 
     // True after open() refused an installer older than the reader's range,
     // which another engine may still read.
@@ -36,15 +36,15 @@ public:
     static std::atomic<bool> &cancelFlag();
 
 private:
-    EngineStatus run(const QList<int> &chosen, EngineSink &sink, bool write);
+    EngineStatus run(const std::vector<int> &chosen, EngineSink &sink, bool write);
+    void addEmbeddedEntries(const std::vector<int> &fileIndexes);
 
     std::unique_ptr<inno::Installer> m_installer;
     SetupSummary m_summary;
-    QList<SetupEntry> m_entries;
-    QList<int> m_entryLocations; // per entry: its location index, -1 when none
-    QHash<int, QByteArray> m_embeddedContent; // per embedded entry
+    std::vector<SetupEntry> m_entries;
+    std::vector<int> m_entryLocations; // per entry: its location index, -1 when none
+    std::unordered_map<int, std::string> m_embeddedContent; // per embedded entry
     bool m_wantEmbedded = false;
+    bool m_wantDetails = false;
     bool m_tooOld = false;
-
-    void addEmbeddedEntries(const QList<int> &fileIndexes);
 };

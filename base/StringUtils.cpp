@@ -1,0 +1,34 @@
+#include "base/StringUtils.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace base {
+
+namespace {
+
+template <typename Char>
+std::basic_string_view<Char> Trim(std::basic_string_view<Char> text, bool left)
+{
+    const auto blank = [](Char c) { return std::make_unsigned_t<Char>(c) <= 32; };
+    size_t begin = 0, end = text.size();
+    while (left && begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+} // namespace
+
+std::string_view TrimControls(std::string_view text) { return Trim(text, true); }
+std::u16string_view TrimControls(std::u16string_view text) { return Trim(text, true); }
+std::u16string_view TrimRightControls(std::u16string_view text) { return Trim(text, false); }
+
+std::string ErrnoText(int error)
+{
+    // strerror_r comes in two flavours; glibc's strerror is safe across threads.
+    return std::strerror(error);
+}
+
+} // namespace base
