@@ -17,4 +17,8 @@ std::u16string_view TrimRightControls(std::u16string_view text);
 // English in the "C" locale the tool runs in).
 std::string ErrnoText(int error);
 
+// Overwrites a password or key in place (explicit_bzero: not optimised
+// away), then empties it.
+void Wipe(std::string &secret);
+
 } // namespace base

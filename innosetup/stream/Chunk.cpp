@@ -4,8 +4,8 @@
 #include "crypto/Arc4.h"
 #include "crypto/XChaCha20.h"
 #include "util/Error.h"
+#include "util/OnDemand.h"
 
-#include <bzlib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ struct ChunkReader::Codec {
         if (zlibOpen)
             inflateEnd(&zlib);
         if (bzipOpen)
-            BZ2_bzDecompressEnd(&bzip);
+            Bzip2().BZ2_bzDecompressEnd(&bzip);
     }
 };
 
@@ -73,7 +73,7 @@ ChunkReader::ChunkReader(DataSource &source, const ChunkPlace &place, Compressio
         m_codec->zlibOpen = true;
         break;
     case Compression::Bzip2:
-        if (BZ2_bzDecompressInit(&m_codec->bzip, 0, 0) != BZ_OK)
+        if (Bzip2().BZ2_bzDecompressInit(&m_codec->bzip, 0, 0) != BZ_OK)
             throw FormatError(ErrorKind::Io, "bzip2 could not start");
         m_codec->bzipOpen = true;
         break;
@@ -155,7 +155,7 @@ size_t ChunkReader::decompress(uint8_t *target, size_t size)
         b.avail_in = unsigned(available);
         b.next_out = reinterpret_cast<char *>(target);
         b.avail_out = unsigned(std::min<size_t>(size, 1u << 30));
-        const int ret = BZ2_bzDecompress(&b);
+        const int ret = Bzip2().BZ2_bzDecompress(&b);
         m_inStart = m_inEnd - b.avail_in;
         if (ret == BZ_STREAM_END)
             m_codec->ended = true;

@@ -92,6 +92,15 @@ echo "|---|---|---|---|---|---|"
 bench "start (-? vs --version)" "$one" "$((runs * 3))" -- '-?' -- --version
 bench "list manyfiles" "$one" "$((runs * 3))" -- -v "$many" -- -l "$many"
 bench "list big" "$one" "$((runs * 3))" -- -v "$big" -- -l "$big"
+# Typical small installers: the setup program is most of their 0.5-1.7 MB.
+for small in 5.5.6/basic-5.5.6 5.5.6/features-5.5.6 6.2.0/basic-6.2.0 6.2.0/features-6.2.0; do
+  setup=$fixtures/$small.exe
+  [ -f "$setup" ] || { echo "fixture missing: $setup" >&2; exit 3; }
+  name=${small#*/}
+  bench "list $name" "$one" "$((runs * 3))" -- -v "$setup" -- -l "$setup"
+  bench "test $name" "$one" "$((runs * 3))" -- -t "$setup" -- -t "$setup"
+  bench "extract $name" "$one" "$((runs * 3))" -- -x -d"$dest" "$setup" -- -e -d "$dest" "$setup"
+done
 # innounp takes its folder as -dDIR, in one argument.
 for cpus in "$one" "$two"; do
   bench "extract big" "$cpus" "$runs" -- -x -d"$dest" "$big" -- -e -d "$dest" "$big"

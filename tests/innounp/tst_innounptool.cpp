@@ -371,6 +371,8 @@ private Q_SLOTS:
     void informationAndMarkers();
     void embeddedFiles();
     void embeddedFilesNeedTheNativeEngine();
+    void fallbackStartsOncePerAction_data();
+    void fallbackStartsOncePerAction();
     void failures_data();
     void failures();
     void passwords_data();
@@ -731,6 +733,41 @@ void TestInnounpTool::embeddedFilesNeedTheNativeEngine()
     QVERIFY(run.lines.filter(QRegularExpression("^<.>\\s*\\d+\\s+install_script\\.iss$")).isEmpty());
 }
 
+// Each start of innoextract reads the whole installer: one per action, and
+// to extract one listing for the names beside the extraction itself.
+void TestInnounpTool::fallbackStartsOncePerAction_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("starts"); // innoextract's action of each start
+    QTest::newRow("-v") << "-v" << QStringList { "-l" };
+    QTest::newRow("-t") << "-t" << QStringList { "-t" };
+    // The listing (headers only) runs beside the extraction, not before it.
+    QTest::newRow("-x") << "-x" << QStringList { "-e", "-l" };
+    QTest::newRow("-i") << "-i" << QStringList { "--version" };
+}
+
+void TestInnounpTool::fallbackStartsOncePerAction()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, starts);
+    if (m_innoextract.isEmpty())
+        QSKIP("innoextract is not installed");
+    QTemporaryDir dir;
+    const QString log = dir.filePath("starts.log");
+    const QString wrapper = dir.filePath("engine.sh");
+    // The first of -e, -t, -l or --version among the arguments, one line per start.
+    QVERIFY(WriteRealInstallerEngine(wrapper,
+        "for a do case $a in -e|-t|-l|--version) echo $a >> '" + QFile::encodeName(log) + "'; break;; esac; done\n"));
+    QStringList args { command, m_older };
+    if (command == "-x")
+        args.insert(1, "-d" + dir.filePath("out"));
+    const ToolRun run = RunInnounp(args, { { "INNOUNP_INNOEXTRACT", wrapper } });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    QStringList logged = QString::fromUtf8(ReadAll(log)).split('\n', Qt::SkipEmptyParts);
+    logged.sort();
+    QCOMPARE(logged, starts);
+}
+
 void TestInnounpTool::failures_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -937,14 +974,23 @@ void TestInnounpTool::damage()
 void TestInnounpTool::forgedEntries_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("location beyond the last") << "beyond";
-    QTest::newRow("size of 2^63 - 1 bytes") << "size";
+    QTest::addColumn<QString>("setup"); // below the shared fixtures
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("password");
+    QTest::newRow("location beyond the last") << "beyond" << "6.4.1/basic-6.4.1.exe" << "basic" << QStringList {};
+    QTest::newRow("size of 2^63 - 1 bytes") << "size" << "6.4.1/basic-6.4.1.exe" << "basic" << QStringList {};
+    // The sum of its sizes once wrapped to a negative total.
+    QTest::newRow("size of 2^63 - 1 bytes, encrypted 5.5.1")
+        << "size" << "5.5.1/encrypted-5.5.1.exe" << "encrypted" << QStringList { "-pSecret123" };
 }
 
 void TestInnounpTool::forgedEntries()
 {
     QFETCH(QString, fault);
-    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
+    QFETCH(QString, setup);
+    QFETCH(QString, script);
+    QFETCH(QStringList, password);
+    setup.prepend(SharedDir + "/");
     if (!QFileInfo::exists(setup))
         QSKIP("the shared fixtures are not here");
     QTemporaryDir dir;
@@ -969,14 +1015,16 @@ void TestInnounpTool::forgedEntries()
             return { count };
         });
     QVERIFY(!lost.isEmpty());
-    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/basic.json");
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/" + script + ".json");
 
     const ToolRun listed = RunInnounp({ "-v", "-h", forged });
     QVERIFY2(listed.exitCode == 0, qPrintable(listed.lines.join('\n')));
     quint64 total = 0;
     for (const ManifestFile &file : files) {
         const bool damaged = lost.contains(file.installPath);
-        QVERIFY2(HasLine(listed.lines, file.installPath + (damaged ? " (damaged)" : "")), qPrintable(file.installPath));
+        const QString marks = QString(password.isEmpty() ? "" : " (encrypted)") + (damaged ? " (damaged)" : "");
+        QVERIFY2(HasLine(listed.lines, file.installPath + marks),
+            qPrintable(file.installPath + '\n' + listed.lines.join('\n')));
         total += damaged && fault == "size" ? quint64(huge) : (damaged ? 0 : quint64(file.size));
     }
     QVERIFY2(listed.lines.contains(QString("Total: %1 files, %2 bytes").arg(files.size()).arg(total)),
@@ -984,7 +1032,7 @@ void TestInnounpTool::forgedEntries()
 
     for (const QString &command : { QString("-t"), QString("-x") }) {
         const QString dest = dir.filePath("out" + command);
-        const ToolRun run = RunInnounp({ command, "-z", "-d" + dest, forged });
+        const ToolRun run = RunInnounp(QStringList { command, "-z", "-d" + dest } + password + QStringList { forged });
         QVERIFY2(run.exitCode == 2, qPrintable(run.lines.join('\n')));
         const QStringList errors = run.lines.filter(QRegularExpression("^<1>"));
         QCOMPARE(errors.size(), lost.size());

@@ -2,6 +2,8 @@
 
 #include "engines/innoextract/InnoextractOutput.h"
 
+#include "base/StringUtils.h"
+
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -63,7 +65,11 @@ InnoextractEngine::InnoextractEngine(const std::string &program)
     m_program = FindProgram(wanted);
 }
 
-InnoextractEngine::~InnoextractEngine() { stopPrefetch(); }
+InnoextractEngine::~InnoextractEngine()
+{
+    stopPrefetch();
+    base::Wipe(m_password);
+}
 
 std::string InnoextractEngine::missingEngineHint() const
 {
