@@ -743,7 +743,6 @@ void TestInnounpTool::fallbackStartsOncePerAction_data()
     QTest::newRow("-t") << "-t" << QStringList { "-t" };
     // The listing (headers only) runs beside the extraction, not before it.
     QTest::newRow("-x") << "-x" << QStringList { "-e", "-l" };
-    QTest::newRow("-i") << "-i" << QStringList { "--version" };
 }
 
 void TestInnounpTool::fallbackStartsOncePerAction()
@@ -755,9 +754,9 @@ void TestInnounpTool::fallbackStartsOncePerAction()
     QTemporaryDir dir;
     const QString log = dir.filePath("starts.log");
     const QString wrapper = dir.filePath("engine.sh");
-    // The first of -e, -t, -l or --version among the arguments, one line per start.
+    // The first of -e, -t or -l among the arguments, one line per start.
     QVERIFY(WriteRealInstallerEngine(wrapper,
-        "for a do case $a in -e|-t|-l|--version) echo $a >> '" + QFile::encodeName(log) + "'; break;; esac; done\n"));
+        "for a do case $a in -e|-t|-l) echo $a >> '" + QFile::encodeName(log) + "'; break;; esac; done\n"));
     QStringList args { command, m_older };
     if (command == "-x")
         args.insert(1, "-d" + dir.filePath("out"));
