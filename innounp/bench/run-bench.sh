@@ -76,6 +76,8 @@ bench() {
       row+=$(awk -v a="$ma" -v b="$mb" 'BEGIN { printf " %.2f (%.1f / %.1f MiB) |", a / b, a / 1024, b / 1024 }')
     elif [ "$k" = 4 ]; then
       row+=$(awk -v a="$ma" -v b="$mb" 'BEGIN { printf " %.2f (%d / %d) |", a / b, a, b }')
+    elif awk -v b="$mb" 'BEGIN { exit !(b < 0.1) }'; then
+      row+=$(awk -v a="$ma" -v b="$mb" 'BEGIN { printf " %.2f (%.1f / %.1f ms) |", a / b, a * 1000, b * 1000 }')
     else
       row+=$(awk -v a="$ma" -v b="$mb" 'BEGIN { printf " %.2f (%.3f / %.3f s) |", a / b, a, b }')
     fi
