@@ -32,39 +32,18 @@ template <typename Pointer> void Resolve(void *handle, const char *library, cons
     target = reinterpret_cast<Pointer>(address);
 }
 
-#define INNO_RESOLVE(name) Resolve(handle, library, #name, api.name);
-
 // Loaded once and never unloaded: the tables are used until the process ends.
-NettleApi LoadNettle()
+template <typename Api> Api Load(const char *library, void (*resolveAll)(void *handle, const char *library, Api &api))
 {
-    const char *library = NettleName;
-    void *handle = Open(library);
-    NettleApi api;
-    INNO_NETTLE_FUNCTIONS(INNO_RESOLVE)
+    Api api;
+    resolveAll(Open(library), library, api);
     return api;
 }
 
-SodiumApi LoadSodium()
-{
-    const char *library = SodiumName;
-    void *handle = Open(library);
-    SodiumApi api;
-    INNO_SODIUM_FUNCTIONS(INNO_RESOLVE)
-    // It picks the vectorised ChaCha20; without it the portable one runs.
-    if (api.sodium_init() < 0)
-        throw FormatError(ErrorKind::Io, "libsodium could not be initialised");
-    return api;
-}
-
-Bzip2Api LoadBzip2()
-{
-    const char *library = Bzip2Name;
-    void *handle = Open(library);
-    Bzip2Api api;
-    INNO_BZIP2_FUNCTIONS(INNO_RESOLVE)
-    return api;
-}
-
+#define INNO_RESOLVE(name) Resolve(handle, library, #name, api.name);
+void ResolveNettle(void *handle, const char *library, NettleApi &api) { INNO_NETTLE_FUNCTIONS(INNO_RESOLVE) }
+void ResolveSodium(void *handle, const char *library, SodiumApi &api) { INNO_SODIUM_FUNCTIONS(INNO_RESOLVE) }
+void ResolveBzip2(void *handle, const char *library, Bzip2Api &api) { INNO_BZIP2_FUNCTIONS(INNO_RESOLVE) }
 #undef INNO_RESOLVE
 
 } // namespace
@@ -72,19 +51,25 @@ Bzip2Api LoadBzip2()
 // A failed load throws out of the static's initialiser, so the next call tries again.
 const NettleApi &Nettle()
 {
-    static const NettleApi api = LoadNettle();
+    static const NettleApi api = Load(NettleName, ResolveNettle);
     return api;
 }
 
 const SodiumApi &Sodium()
 {
-    static const SodiumApi api = LoadSodium();
+    static const SodiumApi api = [] {
+        SodiumApi loaded = Load(SodiumName, ResolveSodium);
+        // It picks the vectorised ChaCha20; without it the portable one runs.
+        if (loaded.sodium_init() < 0)
+            throw FormatError(ErrorKind::Io, "libsodium could not be initialised");
+        return loaded;
+    }();
     return api;
 }
 
 const Bzip2Api &Bzip2()
 {
-    static const Bzip2Api api = LoadBzip2();
+    static const Bzip2Api api = Load(Bzip2Name, ResolveBzip2);
     return api;
 }
 
