@@ -14,8 +14,6 @@ struct LzmaDecoder::State {
     ~State() { lzma_end(&stream); }
 };
 
-thread_local std::unique_ptr<LzmaDecoder::State> LzmaDecoder::s_spare;
-
 namespace {
 
 uint32_t CappedDictionary(uint64_t declared, uint64_t needed)
@@ -28,8 +26,7 @@ uint32_t CappedDictionary(uint64_t declared, uint64_t needed)
 
 } // namespace
 
-LzmaDecoder::LzmaDecoder(Variant variant, const uint8_t *props, uint64_t neededOutput)
-    : m_state(s_spare ? std::move(s_spare) : std::make_unique<State>())
+LzmaDecoder::LzmaDecoder(Variant variant, const uint8_t *props, uint64_t neededOutput) : m_state(new State)
 {
     lzma_options_lzma options;
     if (variant == Variant::Lzma1) {
@@ -63,11 +60,7 @@ LzmaDecoder::LzmaDecoder(Variant variant, const uint8_t *props, uint64_t neededO
         throw FormatError(ErrorKind::Damaged, "LZMA properties are not usable");
 }
 
-LzmaDecoder::~LzmaDecoder()
-{
-    if (!s_spare)
-        s_spare = std::move(m_state);
-}
+LzmaDecoder::~LzmaDecoder() = default;
 
 bool LzmaDecoder::decode(const uint8_t *&in, size_t &inSize, uint8_t *&out, size_t &outSize)
 {

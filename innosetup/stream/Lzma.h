@@ -31,10 +31,6 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
-    // One decoder kept per thread: liblzma re-initialises a stream in place,
-    // keeping its allocations (and a dictionary of the same size), where a
-    // new stream per chunk allocates them again.
-    static thread_local std::unique_ptr<State> s_spare;
 };
 
 } // namespace inno
