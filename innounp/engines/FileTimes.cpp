@@ -19,9 +19,9 @@ std::optional<FileTime> FileTimeOf(int64_t ticks, bool utc)
     if (utc)
         return FileTime { seconds, nanoseconds };
     // The stored wall-clock time read in this machine's time zone, with the
-    // daylight saving rule of that date. mktime costs about a microsecond, as
-    // much as the rest of a listed entry; an installer's files share few
-    // times (those of its build), so each second's answer is kept.
+    // daylight saving rule of that date. mktime works through the zone's
+    // rules on every call, and an installer's files share few times (those
+    // of its build), so each second's answer is kept.
     struct Known {
         int64_t wall = -1;
         std::optional<int64_t> local;
