@@ -905,7 +905,7 @@ void TContentsWindow::UpdateEntryDetails()
         if (!e.PathBytes.isEmpty())
             table.Row(_("Stored name"), QString::fromLatin1(e.PathBytes.toHex(' ')), true);
         table.Row(_("Size"), Bytes(e.Size));
-        table.Row(_("Modified"), e.HasTime() ? e.Time().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"))
+        table.Row(_("Modified"), e.HasTime() ? e.Time().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                                   : _("unknown"));
         if (!e.Embedded.isEmpty()) {
             table.Row(_("Made from the headers"), EmbeddedKindText(e.Embedded));

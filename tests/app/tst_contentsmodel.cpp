@@ -11,6 +11,8 @@
 #include <QItemSelectionModel>
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 TContentsListing Listing(const QString &script, const QString &version)
@@ -106,7 +108,15 @@ void TestContentsModel::columns()
     QCOMPARE(cell(TContentsModel::colName), QStringLiteral("plugin-a.dll"));
     QCOMPARE(cell(TContentsModel::colComponents), QStringLiteral("plugins\\a"));
     QCOMPARE(cell(TContentsModel::colTasks), QString());
-    QVERIFY(QRegularExpression(QStringLiteral("^2026-\\d\\d-\\d\\d \\d\\d:\\d\\d$")).match(cell(TContentsModel::colModified)).hasMatch());
+    // In local time, as a file manager shows the extracted file; the tool gives UTC.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "XYZ-3");
+    tzset();
+    const QDateTime stored = model.EntryOf(model.NodeOf(dll))->Time();
+    QCOMPARE(stored.date().year(), 2026);
+    QCOMPARE(cell(TContentsModel::colModified), stored.addSecs(3 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    tzset();
     QCOMPARE(dll.sibling(dll.row(), TContentsModel::colSize).data(Qt::ToolTipRole).toString(),
              QStringLiteral("%1 bytes").arg(QLocale().toString(10000)));
     QCOMPARE(dll.data(Qt::ToolTipRole).toString(), QStringLiteral("{app}\\plugins\\plugin-a.dll"));

@@ -29,6 +29,7 @@
 namespace {
 
 const QString FakeTool = QStringLiteral(FAKE_CONTENTS_TOOL);
+const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
 
 bool WriteFile(const QString &path, const QByteArray &bytes)
 {
@@ -93,12 +94,13 @@ private Q_SLOTS:
     void keysAndStatus();
     void dragExtractsFirst();
     void damagedInstaller();
+    void realTool();
 
 private:
     // A copy of the fixture beside which the default destination lands, and
     // the stand-in pointed at its listing and a real extraction.
     QString Prepare(const QString &script, const QString &version);
-    TContentsWindow *Open(const QString &setup);
+    TContentsWindow *Open(const QString &setup, const QString &tool = FakeTool);
     bool WaitIdle();
     QStringList Records() const;
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -157,9 +159,9 @@ QString TestContentsWindow::Prepare(const QString &script, const QString &versio
     return setup;
 }
 
-TContentsWindow *TestContentsWindow::Open(const QString &setup)
+TContentsWindow *TestContentsWindow::Open(const QString &setup, const QString &tool)
 {
-    m_window = std::make_unique<TContentsWindow>(setup, FakeTool, m_dirDialog.get());
+    m_window = std::make_unique<TContentsWindow>(setup, tool, m_dirDialog.get());
     m_window->show();
     m_window->activateWindow();
     if (!QTest::qWaitForWindowActive(m_window.get()))
@@ -492,6 +494,84 @@ void TestContentsWindow::damagedInstaller()
              QStringLiteral("The unpack tool cannot read this installer (damaged): Block 1 is damaged (CRC)"));
     QCOMPARE(w->Model->rowCount(), 0);
     QVERIFY(!w->bbExtractAll->isEnabled());
+}
+
+void TestContentsWindow::realTool()
+{
+    // The window and the built innounp together: the listing, two files of
+    // one component extracted exactly, the script previewed as -m writes it,
+    // and an encrypted installer's password asked once.
+    const QString folder = m_dir.filePath(QStringLiteral("real"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString setup = folder + QStringLiteral("/features-6.6.1.exe");
+    QVERIFY(QFile::copy(FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1")), setup));
+    TContentsWindow *w = Open(setup, RealTool);
+    QVERIFY(WaitIdle());
+    QCOMPARE(w->Model->Entries().size(), size_t(14));
+    w->edFilter->setFocus();
+    QTest::keyClicks(w->edFilter, QStringLiteral("plugins"));
+    Key(Qt::Key_Down);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(w->SelectedEntries().size(), size_t(2));
+    MsgDialogs::setNextAnswer(mrOk);
+    QSignalSpy finished(w, &TContentsWindow::RunFinished);
+    Key(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(finished.wait(30000));
+    QVERIFY2(w->ResultOk(), qPrintable(w->laResult->text()));
+    const QString destination = TContentsWindow::DefaultDestination(setup);
+    QCOMPARE(FilesBelow(destination), QStringList({QStringLiteral("{app}/plugins/plugin-a.dll"),
+                                                   QStringLiteral("{app}/plugins/plugin-b.dll")}));
+    for (const QJsonValue &file : FixtureManifest(QStringLiteral("features")).value(QStringLiteral("files")).toArray()) {
+        const QString path = file.toObject().value(QStringLiteral("install_path")).toString();
+        if (path.contains(QLatin1String("plugin-")))
+            QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(ReadFile(destination + u'/' + QString(path).replace(u'\\', u'/')),
+                                                                   QCryptographicHash::Sha256).toHex()),
+                     file.toObject().value(QStringLiteral("sha256")).toString());
+    }
+
+    const QString scriptFolder = folder + QStringLiteral("/script");
+    RunTool({QStringLiteral("-x"), QStringLiteral("-m"), QStringLiteral("-d") + scriptFolder, setup, QStringLiteral("install_script.iss")});
+    QString expected = QString::fromUtf8(ReadFile(scriptFolder + QStringLiteral("/install_script.iss")).mid(3));
+    QVERIFY(expected.contains(QLatin1String("[Files]")));
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    w->edFilter->clear();
+    QTRY_VERIFY(Find(w->Proxy, QStringLiteral("embedded\\install_script.iss")).isValid());
+    w->tvContents->setCurrentIndex(Find(w->Proxy, QStringLiteral("embedded\\install_script.iss")));
+    w->tvContents->setFocus();
+    Key(Qt::Key_Return);
+    QVERIFY(finished.wait(30000));
+    TContentsPreview *preview = nullptr;
+    QTRY_VERIFY((preview = w->findChild<TContentsPreview *>()) != nullptr);
+    QCOMPARE(preview->edText->toPlainText(), expected);
+    preview->close();
+    m_window.reset();
+
+    // Encrypted file data: the extraction asks once, a wrong answer again.
+    const QString encrypted = folder + QStringLiteral("/encrypted-6.4.1.exe");
+    QVERIFY(QFile::copy(FixtureSetupFile(QStringLiteral("encrypted"), QStringLiteral("6.4.1")), encrypted));
+    w = Open(encrypted, RealTool);
+    QVERIFY(WaitIdle());
+    auto answer = [](const QString &password) {
+        return [password](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("TextFeld"))->setText(password);
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        };
+    };
+    MsgDialogs::setNextAnswer(mrOk); // the destination first
+    MsgDialogs::setNextHandler(answer(QStringLiteral("wrong")));
+    MsgDialogs::setNextHandler(answer(QStringLiteral("Secret123")));
+    w->ExtractAll();
+    // Two password checks run before the extraction, each with a modal question.
+    QTRY_VERIFY_WITH_TIMEOUT(!w->IsRunning() && !w->laResult->text().isEmpty(), 60000);
+    QVERIFY2(w->ResultOk(), qPrintable(w->laResult->text()));
+    QCOMPARE(MsgDialogs::pendingAnswers(), 0);
+    const QString out = TContentsWindow::DefaultDestination(encrypted);
+    for (const QJsonValue &file : FixtureManifest(QStringLiteral("encrypted")).value(QStringLiteral("files")).toArray()) {
+        const QString path = file.toObject().value(QStringLiteral("install_path")).toString();
+        QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(ReadFile(out + u'/' + QString(path).replace(u'\\', u'/')),
+                                                               QCryptographicHash::Sha256).toHex()),
+                 file.toObject().value(QStringLiteral("sha256")).toString());
+    }
 }
 
 QTEST_MAIN(TestContentsWindow)

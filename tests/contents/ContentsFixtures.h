@@ -1,14 +1,5 @@
 // The unpack tool's --json output for the shared fixture installers, as the
-// tests and the screenshots read it.
-//
-// Until the tool speaks --json, the documents are put together here per the
-// contract in the README: the files (names, sizes, sha256, components,
-// languages, Check, times) from the fixture's manifest, the files made from
-// the headers (install_script.iss, embedded\...) from the tool's own
-// `-v -m` listing. Once the tool has --json, FixtureListing() and
-// FixtureInformation() become one run each of
-// `innounp -v -m --json <setup>` / `innounp -i --json <setup>` returning its
-// standard output (see RunTool below); nothing else changes.
+// tests and the screenshots read it: the built tool's own output.
 #pragma once
 
 #include <QByteArray>
