@@ -76,22 +76,9 @@ QString Prepare(const QString &script, const QString &version)
     return setup;
 }
 
-QModelIndex Find(const QAbstractItemModel *model, const QString &path)
-{
-    QModelIndex parent;
-    for (const QString &part : path.split(u'\\')) {
-        QModelIndex found;
-        for (int row = 0; row < model->rowCount(parent); ++row)
-            if (model->index(row, 0, parent).data().toString() == part)
-                found = model->index(row, 0, parent);
-        parent = found;
-    }
-    return parent;
-}
-
 std::unique_ptr<TContentsWindow> Open(const QString &setup)
 {
-    auto window = std::make_unique<TContentsWindow>(setup, QStringLiteral(INNOUNP_PROGRAM), nullptr);
+    auto window = std::make_unique<TContentsWindow>(setup, ToolProgram(), nullptr);
     window->resize(1280, 800);
     window->move(40, 30);
     window->show();
@@ -102,7 +89,7 @@ std::unique_ptr<TContentsWindow> Open(const QString &setup)
 
 void Select(TContentsWindow *w, const QString &path)
 {
-    const QModelIndex index = Find(w->Proxy, path);
+    const QModelIndex index = FindPath(w->Proxy, path);
     w->tvContents->scrollTo(index);
     w->tvContents->setCurrentIndex(index);
     w->tvContents->setFocus();

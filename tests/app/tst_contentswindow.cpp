@@ -29,44 +29,6 @@
 namespace {
 
 const QString FakeTool = QStringLiteral(FAKE_CONTENTS_TOOL);
-const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-QModelIndex Find(const QAbstractItemModel *model, const QString &path)
-{
-    QModelIndex parent;
-    for (const QString &part : path.split(u'\\')) {
-        QModelIndex found;
-        for (int row = 0; row < model->rowCount(parent); ++row)
-            if (model->index(row, 0, parent).data().toString() == part)
-                found = model->index(row, 0, parent);
-        if (!found.isValid())
-            return {};
-        parent = found;
-    }
-    return parent;
-}
 
 } // namespace
 
@@ -272,7 +234,7 @@ void TestContentsWindow::passwordOncePerWindow()
     QCOMPARE(MsgDialogs::pendingAnswers(), 0);
 
     // A preview and an extraction later: no question, the same password.
-    const QModelIndex notes = Find(w->Proxy, QStringLiteral("{app}\\sub\\notes.txt"));
+    const QModelIndex notes = FindPath(w->Proxy, QStringLiteral("{app}\\sub\\notes.txt"));
     QVERIFY(notes.isValid());
     w->tvContents->setCurrentIndex(notes);
     w->tvContents->setFocus();
@@ -326,7 +288,7 @@ void TestContentsWindow::previews()
     QFETCH(QString, info);
     TContentsWindow *w = Open(Prepare(script, version));
     QVERIFY(WaitIdle());
-    const QModelIndex index = Find(w->Proxy, entry);
+    const QModelIndex index = FindPath(w->Proxy, entry);
     QVERIFY(index.isValid());
     QSignalSpy finished(w, &TContentsWindow::RunFinished);
     // A double-click previews.
@@ -373,7 +335,7 @@ void TestContentsWindow::openWithPrivateFolder()
     QVERIFY(WaitIdle());
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
-    const QModelIndex program = Find(w->Proxy, QStringLiteral("{app}\\main.exe"));
+    const QModelIndex program = FindPath(w->Proxy, QStringLiteral("{app}\\main.exe"));
     w->tvContents->setCurrentIndex(program);
     QSignalSpy finished(w, &TContentsWindow::RunFinished);
     w->tvContents->setFocus();
@@ -450,7 +412,7 @@ void TestContentsWindow::keysAndStatus()
     QTRY_COMPARE(Records().count(QStringLiteral("end")), runs + 2);
     // Arrows move, the entry's details follow.
     w->tvContents->setFocus();
-    w->tvContents->setCurrentIndex(Find(w->Proxy, QStringLiteral("{app}\\dir00")));
+    w->tvContents->setCurrentIndex(FindPath(w->Proxy, QStringLiteral("{app}\\dir00")));
     Key(Qt::Key_Right);
     Key(Qt::Key_Down);
     QVERIFY(w->tbEntry->toPlainText().contains(QLatin1String("{app}\\dir00\\file0000.txt")));
@@ -462,8 +424,8 @@ void TestContentsWindow::dragExtractsFirst()
     TContentsWindow *w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")));
     QVERIFY(WaitIdle());
     const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
-    w->tvContents->selectionModel()->select(Find(w->Proxy, QStringLiteral("{app}\\plugins")), rows);
-    w->tvContents->selectionModel()->select(Find(w->Proxy, QStringLiteral("embedded\\install_script.iss")), rows);
+    w->tvContents->selectionModel()->select(FindPath(w->Proxy, QStringLiteral("{app}\\plugins")), rows);
+    w->tvContents->selectionModel()->select(FindPath(w->Proxy, QStringLiteral("embedded\\install_script.iss")), rows);
     QSignalSpy finished(w, &TContentsWindow::RunFinished);
     // The button is not held here, so the files wait for the next drag.
     w->DragSelection();
@@ -505,7 +467,7 @@ void TestContentsWindow::realTool()
     QVERIFY(QDir().mkpath(folder));
     const QString setup = folder + QStringLiteral("/features-6.6.1.exe");
     QVERIFY(QFile::copy(FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1")), setup));
-    TContentsWindow *w = Open(setup, RealTool);
+    TContentsWindow *w = Open(setup, ToolProgram());
     QVERIFY(WaitIdle());
     QCOMPARE(w->Model->Entries().size(), size_t(14));
     w->edFilter->setFocus();
@@ -535,8 +497,8 @@ void TestContentsWindow::realTool()
     QVERIFY(expected.contains(QLatin1String("[Files]")));
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     w->edFilter->clear();
-    QTRY_VERIFY(Find(w->Proxy, QStringLiteral("embedded\\install_script.iss")).isValid());
-    w->tvContents->setCurrentIndex(Find(w->Proxy, QStringLiteral("embedded\\install_script.iss")));
+    QTRY_VERIFY(FindPath(w->Proxy, QStringLiteral("embedded\\install_script.iss")).isValid());
+    w->tvContents->setCurrentIndex(FindPath(w->Proxy, QStringLiteral("embedded\\install_script.iss")));
     w->tvContents->setFocus();
     Key(Qt::Key_Return);
     QVERIFY(finished.wait(30000));
@@ -549,7 +511,7 @@ void TestContentsWindow::realTool()
     // Encrypted file data: the extraction asks once, a wrong answer again.
     const QString encrypted = folder + QStringLiteral("/encrypted-6.4.1.exe");
     QVERIFY(QFile::copy(FixtureSetupFile(QStringLiteral("encrypted"), QStringLiteral("6.4.1")), encrypted));
-    w = Open(encrypted, RealTool);
+    w = Open(encrypted, ToolProgram());
     QVERIFY(WaitIdle());
     auto answer = [](const QString &password) {
         return [password](QDialog *d) {

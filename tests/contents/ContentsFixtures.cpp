@@ -1,6 +1,7 @@
 #include "ContentsFixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -62,4 +63,46 @@ QByteArray ListingDocument(const QJsonArray &entries, const QJsonObject &setup)
     if (!setup.isEmpty())
         top.insert(QStringLiteral("setup"), setup);
     return QJsonDocument(top).toJson(QJsonDocument::Compact);
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QModelIndex FindPath(const QAbstractItemModel *model, const QString &path)
+{
+    QModelIndex parent;
+    for (const QString &part : path.split(u'\\')) {
+        QModelIndex found;
+        for (int row = 0; row < model->rowCount(parent) && !found.isValid(); ++row)
+            if (model->index(row, 0, parent).data().toString() == part)
+                found = model->index(row, 0, parent);
+        if (!found.isValid())
+            return {};
+        parent = found;
+    }
+    return parent;
+}
+
+QString ToolProgram()
+{
+    return QStringLiteral(INNOUNP_PROGRAM);
 }
