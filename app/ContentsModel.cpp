@@ -13,10 +13,10 @@
 
 namespace {
 
-// The listing's own form of a time, in UTC as the tool gives it.
+// Local time, as a file manager shows the extracted file (the tool gives UTC).
 QString TimeText(const QDateTime &time)
 {
-    return time.isValid() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
+    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString();
 }
 
 } // namespace

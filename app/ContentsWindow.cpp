@@ -905,7 +905,7 @@ void TContentsWindow::UpdateEntryDetails()
         if (!e.PathBytes.isEmpty())
             table.Row(_("Stored name"), QString::fromLatin1(e.PathBytes.toHex(' ')), true);
         table.Row(_("Size"), Bytes(e.Size));
-        table.Row(_("Modified"), e.HasTime() ? e.Time().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'"))
+        table.Row(_("Modified"), e.HasTime() ? e.Time().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                                   : _("unknown"));
         if (!e.Embedded.isEmpty()) {
             table.Row(_("Made from the headers"), EmbeddedKindText(e.Embedded));
@@ -950,8 +950,9 @@ void TContentsWindow::UpdateSetupDetails()
     table.Row(_("Text"), setup.Unicode ? _("Unicode") : _("ANSI (Windows-1252)"));
     if (!setup.Compression.isEmpty())
         table.Row(_("Compression"), setup.Solid ? QString(_("%1, solid")).arg(setup.Compression) : setup.Compression);
-    table.Row(_("Encryption"), setup.Cipher.isEmpty() ? setup.Encryption
-                                                      : setup.Encryption + QStringLiteral(" (") + setup.Cipher + u')');
+    // The tool's cipher names stay as they are; only "none" is a word.
+    const QString encryption = setup.Encryption == QLatin1String("none") ? QString(_("none")) : setup.Encryption;
+    table.Row(_("Encryption"), setup.Cipher.isEmpty() ? encryption : encryption + QStringLiteral(" (") + setup.Cipher + u')');
     table.Row(_("Password needed"), YesNo(setup.PasswordNeeded));
     if (!FInformation.Items.empty() || !FInformation.Languages.empty()) {
         table.Heading(_("Setup information"));

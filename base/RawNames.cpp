@@ -36,6 +36,8 @@ void AppendUtf16(std::u16string &out, const unsigned char *s, size_t length)
     out += char16_t(0xDC00 + (c & 0x3FF));
 }
 
+} // namespace
+
 void AppendUtf8(std::string &out, char32_t c)
 {
     if (c < 0x80) {
@@ -54,8 +56,6 @@ void AppendUtf8(std::string &out, char32_t c)
         out += char(0x80 | (c & 0x3F));
     }
 }
-
-} // namespace
 
 size_t Utf8SequenceLength(const unsigned char *s, size_t left)
 {

@@ -15,6 +15,8 @@ namespace base {
 // long), 0 when there is none: overlong forms, encoded surrogates and values
 // above U+10FFFF are not well-formed.
 size_t Utf8SequenceLength(const unsigned char *s, size_t left);
+// Appends code point `c` (at most U+10FFFF) to `out` as UTF-8.
+void AppendUtf8(std::string &out, char32_t c);
 
 bool IsUtf8(std::string_view bytes);
 // The bytes as valid UTF-8 for showing: each odd byte becomes U+FFFD.

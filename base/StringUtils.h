@@ -17,6 +17,11 @@ std::u16string_view TrimRightControls(std::u16string_view text);
 // English in the "C" locale the tool runs in).
 std::string ErrnoText(int error);
 
+// Only ASCII letters change case: the names Windows and Pascal compare
+// without case are ASCII where it matters, and the locale must not decide.
+std::string AsciiUpper(std::string_view text);
+std::string AsciiLower(std::string_view text);
+
 // Overwrites a password or key in place (explicit_bzero: not optimised
 // away), then empties it.
 void Wipe(std::string &secret);

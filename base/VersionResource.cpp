@@ -1,5 +1,7 @@
 #include "base/VersionResource.h"
 
+#include "base/RawNames.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -75,24 +77,7 @@ public:
     }
 
 private:
-    void put(char32_t c)
-    {
-        if (c < 0x80) {
-            m_text += char(c);
-        } else if (c < 0x800) {
-            m_text += char(0xC0 | (c >> 6));
-            m_text += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            m_text += char(0xE0 | (c >> 12));
-            m_text += char(0x80 | ((c >> 6) & 0x3F));
-            m_text += char(0x80 | (c & 0x3F));
-        } else {
-            m_text += char(0xF0 | (c >> 18));
-            m_text += char(0x80 | ((c >> 12) & 0x3F));
-            m_text += char(0x80 | ((c >> 6) & 0x3F));
-            m_text += char(0x80 | (c & 0x3F));
-        }
-    }
+    void put(char32_t c) { base::AppendUtf8(m_text, c); }
     std::string m_text;
     char16_t m_high = 0;
 };

@@ -1,6 +1,7 @@
 #include "Selection.h"
 
 #include "setup/SetupData.h"
+#include "util/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,13 +9,6 @@
 namespace inno {
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    for (char &c : text)
-        c = char(std::tolower(uint8_t(c)));
-    return text;
-}
 
 class Parser {
 public:
@@ -115,7 +109,7 @@ std::vector<std::string> Words(const std::string &list)
     for (char c : list + ' ') {
         if (std::isspace(uint8_t(c)) || c == ',') {
             if (!word.empty())
-                words.push_back(Lower(word));
+                words.push_back(AsciiLower(word));
             word.clear();
         } else {
             word += c;
@@ -126,7 +120,7 @@ std::vector<std::string> Words(const std::string &list)
 
 bool Contains(const std::vector<std::string> &words, const std::string &word)
 {
-    return std::find(words.begin(), words.end(), Lower(word)) != words.end();
+    return std::find(words.begin(), words.end(), AsciiLower(word)) != words.end();
 }
 
 } // namespace
@@ -137,7 +131,7 @@ bool EvaluateSelection(const std::string &expression, const std::vector<std::str
         return true;
     std::vector<std::string> lowered;
     for (const std::string &name : selected)
-        lowered.push_back(Lower(name));
+        lowered.push_back(AsciiLower(name));
     bool value = true;
     Parser parser(expression, lowered);
     return parser.parse(&value) ? value : true;
@@ -159,7 +153,7 @@ std::vector<std::string> NamesIn(const std::string &expression)
             && expression[pos] != ')' && expression[pos] != ',' && expression[pos] != '!')
             ++pos;
         const std::string name = expression.substr(start, pos - start);
-        const std::string lowered = Lower(name);
+        const std::string lowered = AsciiLower(name);
         if (lowered == "and" || lowered == "or" || lowered == "not" || Contains(seen, lowered))
             continue;
         seen.push_back(lowered);

@@ -1,29 +1,14 @@
 #include "Text.h"
 
+#include "base/RawNames.h"
+
 #include <cstdint>
 
 namespace inno {
 
 namespace {
 
-void AppendUtf8(std::string &out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
+using base::AppendUtf8;
 
 // 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes.
 constexpr uint16_t Cp1252High[32] = { 0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030,
@@ -126,15 +111,6 @@ std::string Utf8ToUtf16Le(std::string_view text)
             put(cp);
         }
     }
-    return out;
-}
-
-std::string AsciiUpper(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
     return out;
 }
 

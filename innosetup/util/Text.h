@@ -1,6 +1,8 @@
 // Text as the installer stores it, turned into UTF-8 for everything above.
 #pragma once
 
+#include "base/StringUtils.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,7 @@ std::string Utf8ToWindows1252(std::string_view text);
 // UTF-8 to UTF-16LE bytes (passwords are hashed in that form).
 std::string Utf8ToUtf16Le(std::string_view text);
 // Pascal names compare without letter case; only ASCII letters change.
-std::string AsciiUpper(std::string_view text);
+using base::AsciiUpper;
+using base::AsciiLower;
 
 } // namespace inno

@@ -1,6 +1,7 @@
 #include "placement/Placement.h"
 
 #include "base/RawNames.h"
+#include "base/StringUtils.h"
 #include "tool/Text.h"
 
 #include <string_view>
@@ -9,19 +10,15 @@
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
-
 bool IsDeviceName(std::string_view component)
 {
     // Windows reserves these names with any extension.
-    std::string_view base = component.substr(0, component.find('.'));
-    while (!base.empty() && base.front() == ' ')
-        base.remove_prefix(1);
-    while (!base.empty() && base.back() == ' ')
-        base.remove_suffix(1);
-    std::string lower;
-    for (const char c : base)
-        lower += AsciiLower(c);
+    std::string_view stem = component.substr(0, component.find('.'));
+    while (!stem.empty() && stem.front() == ' ')
+        stem.remove_prefix(1);
+    while (!stem.empty() && stem.back() == ' ')
+        stem.remove_suffix(1);
+    const std::string lower = base::AsciiLower(stem);
     for (const char *device : { "con", "prn", "aux", "nul", "conin$", "conout$" }) {
         if (lower == device)
             return true;

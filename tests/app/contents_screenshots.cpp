@@ -3,8 +3,9 @@
 // picture is the whole screen, taken with ImageMagick's `import`:
 //   xvfb-run -a -s '-screen 0 1400x1000x24' sh -c 'openbox & sleep 1;
 //       build/tests/app/contents_screenshots /tmp/shots [de build/locale] [dark]'
-// The window runs the stand-in of innounp 2.3 (tests/contents), which serves
-// the listing of ContentsFixtures.h and the bytes the real tool extracts.
+// The window runs the innounp built beside it. For the picture of the
+// progress bar the tool is paused (SIGSTOP) mid-extraction, since it takes
+// big-5.5.6 apart in about a second.
 #include "app/ContentsPreview.h"
 #include "app/ContentsWindow.h"
 #include "dialogs/MsgDialogs.h"
@@ -65,45 +66,19 @@ void Shoot(const QString &name)
         qInfo("%s", qPrintable(file));
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 QString Prepare(const QString &script, const QString &version)
 {
     const QString folder = Work->filePath(script + u'-' + version);
     const QString setup = folder + QStringLiteral("/") + script + u'-' + version + QStringLiteral(".exe");
     QDir().mkpath(folder);
-    QFile::copy(FixtureSetupFile(script, version), setup);
-    WriteFile(folder + QStringLiteral("/listing.json"), FixtureListing(script, version));
-    WriteFile(folder + QStringLiteral("/info.json"), FixtureInformation(script, version));
-    RunTool({QStringLiteral("-x"), QStringLiteral("-m"), QStringLiteral("-d") + folder + QStringLiteral("/source"),
-             FixtureSetupFile(script, version)});
-    qputenv("FAKE_CONTENTS_LISTING", (folder + QStringLiteral("/listing.json")).toLocal8Bit());
-    qputenv("FAKE_CONTENTS_INFO", (folder + QStringLiteral("/info.json")).toLocal8Bit());
-    qputenv("FAKE_CONTENTS_SOURCE", (folder + QStringLiteral("/source")).toLocal8Bit());
+    if (!QFile::copy(FixtureSetupFile(script, version), setup))
+        qFatal("cannot copy %s", qPrintable(setup));
     return setup;
-}
-
-QModelIndex Find(const QAbstractItemModel *model, const QString &path)
-{
-    QModelIndex parent;
-    for (const QString &part : path.split(u'\\')) {
-        QModelIndex found;
-        for (int row = 0; row < model->rowCount(parent); ++row)
-            if (model->index(row, 0, parent).data().toString() == part)
-                found = model->index(row, 0, parent);
-        parent = found;
-    }
-    return parent;
 }
 
 std::unique_ptr<TContentsWindow> Open(const QString &setup)
 {
-    auto window = std::make_unique<TContentsWindow>(setup, QStringLiteral(FAKE_CONTENTS_TOOL), nullptr);
+    auto window = std::make_unique<TContentsWindow>(setup, ToolProgram(), nullptr);
     window->resize(1280, 800);
     window->move(40, 30);
     window->show();
@@ -114,7 +89,7 @@ std::unique_ptr<TContentsWindow> Open(const QString &setup)
 
 void Select(TContentsWindow *w, const QString &path)
 {
-    const QModelIndex index = Find(w->Proxy, path);
+    const QModelIndex index = FindPath(w->Proxy, path);
     w->tvContents->scrollTo(index);
     w->tvContents->setCurrentIndex(index);
     w->tvContents->setFocus();
@@ -197,17 +172,16 @@ int main(int argc, char **argv)
         Preview(w.get(), QStringLiteral("embedded\\WizardImage0.bmp"), QStringLiteral("contents-wizard-bmp"));
     }
     if (all) {
-        // 80 MiB at 12 MB a second, so the bar can be seen moving.
-        const QString setup = Prepare(QStringLiteral("big"), QStringLiteral("5.5.6"));
-        qputenv("FAKE_CONTENTS_RATE", "12000000");
-        auto w = Open(setup);
+        // The tool paused at a third, the bar and the time left as they were.
+        auto w = Open(Prepare(QStringLiteral("big"), QStringLiteral("5.5.6")));
         w->ExtractAll();
-        WaitFor([&] { return w->pbProgress->value() >= 350; });
+        WaitFor([&] { return w->pbProgress->value() >= 300; }, 60000);
+        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-STOP"), QStringLiteral("-x"), QStringLiteral("innounp")});
         Shoot(QStringLiteral("contents-big-progress"));
+        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-CONT"), QStringLiteral("-x"), QStringLiteral("innounp")});
         w->StopClick();
         WaitFor([&] { return !w->IsRunning(); });
         Shoot(QStringLiteral("contents-big-stopped"));
-        qunsetenv("FAKE_CONTENTS_RATE");
     }
     return 0;
 }

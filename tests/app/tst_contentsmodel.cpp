@@ -11,30 +11,13 @@
 #include <QItemSelectionModel>
 #include <QtTest>
 
+#include <ctime>
+
 namespace {
 
 TContentsListing Listing(const QString &script, const QString &version)
 {
     return ReadContentsListing(FixtureListing(script, version));
-}
-
-QModelIndex Find(const QAbstractItemModel &model, const QString &path)
-{
-    QModelIndex parent;
-    for (const QString &part : path.split(u'\\')) {
-        QModelIndex found;
-        for (int row = 0; row < model.rowCount(parent); ++row) {
-            const QModelIndex child = model.index(row, 0, parent);
-            if (child.data().toString() == part) {
-                found = child;
-                break;
-            }
-        }
-        if (!found.isValid())
-            return {};
-        parent = found;
-    }
-    return parent;
 }
 
 QStringList ChildNames(const QAbstractItemModel &model, const QModelIndex &parent)
@@ -89,8 +72,8 @@ void TestContentsModel::consistentTree()
     proxy.SetFilterText(QString());
     model.SetListing(Listing(QStringLiteral("manyfiles"), QStringLiteral("6.2.0")));
     QCOMPARE(model.rowCount(), 2);
-    QCOMPARE(model.rowCount(Find(model, QStringLiteral("{app}"))), 20);
-    QCOMPARE(model.rowCount(Find(model, QStringLiteral("{app}\\dir07"))), 100);
+    QCOMPARE(model.rowCount(FindPath(&model, QStringLiteral("{app}"))), 20);
+    QCOMPARE(model.rowCount(FindPath(&model, QStringLiteral("{app}\\dir07"))), 100);
     model.Clear();
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(proxy.ShownFiles(), 0);
@@ -100,18 +83,26 @@ void TestContentsModel::columns()
 {
     TContentsModel model;
     model.SetListing(Listing(QStringLiteral("features"), QStringLiteral("6.6.1")));
-    const QModelIndex dll = Find(model, QStringLiteral("{app}\\plugins\\plugin-a.dll"));
+    const QModelIndex dll = FindPath(&model, QStringLiteral("{app}\\plugins\\plugin-a.dll"));
     QVERIFY(dll.isValid());
     auto cell = [&](int column) { return dll.sibling(dll.row(), column).data().toString(); };
     QCOMPARE(cell(TContentsModel::colName), QStringLiteral("plugin-a.dll"));
     QCOMPARE(cell(TContentsModel::colComponents), QStringLiteral("plugins\\a"));
     QCOMPARE(cell(TContentsModel::colTasks), QString());
-    QVERIFY(QRegularExpression(QStringLiteral("^2026-\\d\\d-\\d\\d \\d\\d:\\d\\d$")).match(cell(TContentsModel::colModified)).hasMatch());
+    // In local time, as a file manager shows the extracted file; the tool gives UTC.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "XYZ-3");
+    tzset();
+    const QDateTime stored = model.EntryOf(model.NodeOf(dll))->Time();
+    QCOMPARE(stored.date().year(), 2026);
+    QCOMPARE(cell(TContentsModel::colModified), stored.addSecs(3 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+    tzset();
     QCOMPARE(dll.sibling(dll.row(), TContentsModel::colSize).data(Qt::ToolTipRole).toString(),
              QStringLiteral("%1 bytes").arg(QLocale().toString(10000)));
     QCOMPARE(dll.data(Qt::ToolTipRole).toString(), QStringLiteral("{app}\\plugins\\plugin-a.dll"));
     QVERIFY(!dll.data(Qt::DecorationRole).value<QIcon>().isNull());
-    const QModelIndex plugins = Find(model, QStringLiteral("{app}\\plugins"));
+    const QModelIndex plugins = FindPath(&model, QStringLiteral("{app}\\plugins"));
     QCOMPARE(plugins.sibling(plugins.row(), TContentsModel::colSize).data(Qt::ToolTipRole).toString(),
              QStringLiteral("%1 bytes").arg(QLocale().toString(22000)));
     QVERIFY(model.flags(dll) & Qt::ItemNeverHasChildren);
@@ -119,7 +110,7 @@ void TestContentsModel::columns()
     QCOMPARE(model.headerData(TContentsModel::colLanguages, Qt::Horizontal).toString(), QStringLiteral("Languages"));
 
     model.SetListing(Listing(QStringLiteral("multilang"), QStringLiteral("6.6.1")));
-    const QModelIndex german = Find(model, QStringLiteral("{app}\\nur-deutsch.txt"));
+    const QModelIndex german = FindPath(&model, QStringLiteral("{app}\\nur-deutsch.txt"));
     QCOMPARE(german.sibling(german.row(), TContentsModel::colLanguages).data().toString(), QStringLiteral("de"));
 }
 
@@ -182,7 +173,7 @@ void TestContentsModel::sorting()
     TContentsProxyModel proxy;
     proxy.setSourceModel(&model);
     proxy.sort(column, order);
-    const QModelIndex parent = folder.isEmpty() ? QModelIndex() : Find(proxy, folder);
+    const QModelIndex parent = folder.isEmpty() ? QModelIndex() : FindPath(&proxy, folder);
     QCOMPARE(ChildNames(proxy, parent), names);
 }
 
@@ -264,16 +255,16 @@ void TestContentsModel::selectionToExactList()
         return MakeEntryList(model.Entries(), EntriesOfNodes(model.Tree(), nodes, proxy.Shown())).Bytes;
     };
     const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
-    selection.select(Find(proxy, QStringLiteral("{app}\\plugins")), rows);
+    selection.select(FindPath(&proxy, QStringLiteral("{app}\\plugins")), rows);
     QCOMPARE(exactList(), QByteArray("{app}\\plugins\\plugin-a.dll\n{app}\\plugins\\plugin-b.dll\n"));
     // A file inside a selected folder adds nothing; another file adds itself.
-    selection.select(Find(proxy, QStringLiteral("{app}\\plugins\\plugin-b.dll")), rows);
-    selection.select(Find(proxy, QStringLiteral("embedded\\install_script.iss")), rows);
+    selection.select(FindPath(&proxy, QStringLiteral("{app}\\plugins\\plugin-b.dll")), rows);
+    selection.select(FindPath(&proxy, QStringLiteral("embedded\\install_script.iss")), rows);
     QCOMPARE(exactList(), QByteArray("install_script.iss\n{app}\\plugins\\plugin-a.dll\n{app}\\plugins\\plugin-b.dll\n"));
     // Filtered, a selected folder stands for what it shows.
     selection.clear();
     proxy.SetFilterText(QStringLiteral("plugin-b"));
-    selection.select(Find(proxy, QStringLiteral("{app}")), rows);
+    selection.select(FindPath(&proxy, QStringLiteral("{app}")), rows);
     QCOMPARE(exactList(), QByteArray("{app}\\plugins\\plugin-b.dll\n"));
 }
 

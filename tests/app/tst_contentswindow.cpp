@@ -30,43 +30,6 @@ namespace {
 
 const QString FakeTool = QStringLiteral(FAKE_CONTENTS_TOOL);
 
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-QModelIndex Find(const QAbstractItemModel *model, const QString &path)
-{
-    QModelIndex parent;
-    for (const QString &part : path.split(u'\\')) {
-        QModelIndex found;
-        for (int row = 0; row < model->rowCount(parent); ++row)
-            if (model->index(row, 0, parent).data().toString() == part)
-                found = model->index(row, 0, parent);
-        if (!found.isValid())
-            return {};
-        parent = found;
-    }
-    return parent;
-}
-
 } // namespace
 
 // Receives the URLs the window hands to the desktop.
@@ -93,12 +56,13 @@ private Q_SLOTS:
     void keysAndStatus();
     void dragExtractsFirst();
     void damagedInstaller();
+    void realTool();
 
 private:
     // A copy of the fixture beside which the default destination lands, and
     // the stand-in pointed at its listing and a real extraction.
     QString Prepare(const QString &script, const QString &version);
-    TContentsWindow *Open(const QString &setup);
+    TContentsWindow *Open(const QString &setup, const QString &tool = FakeTool);
     bool WaitIdle();
     QStringList Records() const;
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -157,9 +121,9 @@ QString TestContentsWindow::Prepare(const QString &script, const QString &versio
     return setup;
 }
 
-TContentsWindow *TestContentsWindow::Open(const QString &setup)
+TContentsWindow *TestContentsWindow::Open(const QString &setup, const QString &tool)
 {
-    m_window = std::make_unique<TContentsWindow>(setup, FakeTool, m_dirDialog.get());
+    m_window = std::make_unique<TContentsWindow>(setup, tool, m_dirDialog.get());
     m_window->show();
     m_window->activateWindow();
     if (!QTest::qWaitForWindowActive(m_window.get()))
@@ -270,7 +234,7 @@ void TestContentsWindow::passwordOncePerWindow()
     QCOMPARE(MsgDialogs::pendingAnswers(), 0);
 
     // A preview and an extraction later: no question, the same password.
-    const QModelIndex notes = Find(w->Proxy, QStringLiteral("{app}\\sub\\notes.txt"));
+    const QModelIndex notes = FindPath(w->Proxy, QStringLiteral("{app}\\sub\\notes.txt"));
     QVERIFY(notes.isValid());
     w->tvContents->setCurrentIndex(notes);
     w->tvContents->setFocus();
@@ -324,7 +288,7 @@ void TestContentsWindow::previews()
     QFETCH(QString, info);
     TContentsWindow *w = Open(Prepare(script, version));
     QVERIFY(WaitIdle());
-    const QModelIndex index = Find(w->Proxy, entry);
+    const QModelIndex index = FindPath(w->Proxy, entry);
     QVERIFY(index.isValid());
     QSignalSpy finished(w, &TContentsWindow::RunFinished);
     // A double-click previews.
@@ -371,7 +335,7 @@ void TestContentsWindow::openWithPrivateFolder()
     QVERIFY(WaitIdle());
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
-    const QModelIndex program = Find(w->Proxy, QStringLiteral("{app}\\main.exe"));
+    const QModelIndex program = FindPath(w->Proxy, QStringLiteral("{app}\\main.exe"));
     w->tvContents->setCurrentIndex(program);
     QSignalSpy finished(w, &TContentsWindow::RunFinished);
     w->tvContents->setFocus();
@@ -448,7 +412,7 @@ void TestContentsWindow::keysAndStatus()
     QTRY_COMPARE(Records().count(QStringLiteral("end")), runs + 2);
     // Arrows move, the entry's details follow.
     w->tvContents->setFocus();
-    w->tvContents->setCurrentIndex(Find(w->Proxy, QStringLiteral("{app}\\dir00")));
+    w->tvContents->setCurrentIndex(FindPath(w->Proxy, QStringLiteral("{app}\\dir00")));
     Key(Qt::Key_Right);
     Key(Qt::Key_Down);
     QVERIFY(w->tbEntry->toPlainText().contains(QLatin1String("{app}\\dir00\\file0000.txt")));
@@ -460,8 +424,8 @@ void TestContentsWindow::dragExtractsFirst()
     TContentsWindow *w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")));
     QVERIFY(WaitIdle());
     const auto rows = QItemSelectionModel::Select | QItemSelectionModel::Rows;
-    w->tvContents->selectionModel()->select(Find(w->Proxy, QStringLiteral("{app}\\plugins")), rows);
-    w->tvContents->selectionModel()->select(Find(w->Proxy, QStringLiteral("embedded\\install_script.iss")), rows);
+    w->tvContents->selectionModel()->select(FindPath(w->Proxy, QStringLiteral("{app}\\plugins")), rows);
+    w->tvContents->selectionModel()->select(FindPath(w->Proxy, QStringLiteral("embedded\\install_script.iss")), rows);
     QSignalSpy finished(w, &TContentsWindow::RunFinished);
     // The button is not held here, so the files wait for the next drag.
     w->DragSelection();
@@ -492,6 +456,84 @@ void TestContentsWindow::damagedInstaller()
              QStringLiteral("The unpack tool cannot read this installer (damaged): Block 1 is damaged (CRC)"));
     QCOMPARE(w->Model->rowCount(), 0);
     QVERIFY(!w->bbExtractAll->isEnabled());
+}
+
+void TestContentsWindow::realTool()
+{
+    // The window and the built innounp together: the listing, two files of
+    // one component extracted exactly, the script previewed as -m writes it,
+    // and an encrypted installer's password asked once.
+    const QString folder = m_dir.filePath(QStringLiteral("real"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString setup = folder + QStringLiteral("/features-6.6.1.exe");
+    QVERIFY(QFile::copy(FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1")), setup));
+    TContentsWindow *w = Open(setup, ToolProgram());
+    QVERIFY(WaitIdle());
+    QCOMPARE(w->Model->Entries().size(), size_t(14));
+    w->edFilter->setFocus();
+    QTest::keyClicks(w->edFilter, QStringLiteral("plugins"));
+    Key(Qt::Key_Down);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(w->SelectedEntries().size(), size_t(2));
+    MsgDialogs::setNextAnswer(mrOk);
+    QSignalSpy finished(w, &TContentsWindow::RunFinished);
+    Key(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(finished.wait(30000));
+    QVERIFY2(w->ResultOk(), qPrintable(w->laResult->text()));
+    const QString destination = TContentsWindow::DefaultDestination(setup);
+    QCOMPARE(FilesBelow(destination), QStringList({QStringLiteral("{app}/plugins/plugin-a.dll"),
+                                                   QStringLiteral("{app}/plugins/plugin-b.dll")}));
+    for (const QJsonValue &file : FixtureManifest(QStringLiteral("features")).value(QStringLiteral("files")).toArray()) {
+        const QString path = file.toObject().value(QStringLiteral("install_path")).toString();
+        if (path.contains(QLatin1String("plugin-")))
+            QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(ReadFile(destination + u'/' + QString(path).replace(u'\\', u'/')),
+                                                                   QCryptographicHash::Sha256).toHex()),
+                     file.toObject().value(QStringLiteral("sha256")).toString());
+    }
+
+    const QString scriptFolder = folder + QStringLiteral("/script");
+    RunTool({QStringLiteral("-x"), QStringLiteral("-m"), QStringLiteral("-d") + scriptFolder, setup, QStringLiteral("install_script.iss")});
+    QString expected = QString::fromUtf8(ReadFile(scriptFolder + QStringLiteral("/install_script.iss")).mid(3));
+    QVERIFY(expected.contains(QLatin1String("[Files]")));
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    w->edFilter->clear();
+    QTRY_VERIFY(FindPath(w->Proxy, QStringLiteral("embedded\\install_script.iss")).isValid());
+    w->tvContents->setCurrentIndex(FindPath(w->Proxy, QStringLiteral("embedded\\install_script.iss")));
+    w->tvContents->setFocus();
+    Key(Qt::Key_Return);
+    QVERIFY(finished.wait(30000));
+    TContentsPreview *preview = nullptr;
+    QTRY_VERIFY((preview = w->findChild<TContentsPreview *>()) != nullptr);
+    QCOMPARE(preview->edText->toPlainText(), expected);
+    preview->close();
+    m_window.reset();
+
+    // Encrypted file data: the extraction asks once, a wrong answer again.
+    const QString encrypted = folder + QStringLiteral("/encrypted-6.4.1.exe");
+    QVERIFY(QFile::copy(FixtureSetupFile(QStringLiteral("encrypted"), QStringLiteral("6.4.1")), encrypted));
+    w = Open(encrypted, ToolProgram());
+    QVERIFY(WaitIdle());
+    auto answer = [](const QString &password) {
+        return [password](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("TextFeld"))->setText(password);
+            QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+        };
+    };
+    MsgDialogs::setNextAnswer(mrOk); // the destination first
+    MsgDialogs::setNextHandler(answer(QStringLiteral("wrong")));
+    MsgDialogs::setNextHandler(answer(QStringLiteral("Secret123")));
+    w->ExtractAll();
+    // Two password checks run before the extraction, each with a modal question.
+    QTRY_VERIFY_WITH_TIMEOUT(!w->IsRunning() && !w->laResult->text().isEmpty(), 60000);
+    QVERIFY2(w->ResultOk(), qPrintable(w->laResult->text()));
+    QCOMPARE(MsgDialogs::pendingAnswers(), 0);
+    const QString out = TContentsWindow::DefaultDestination(encrypted);
+    for (const QJsonValue &file : FixtureManifest(QStringLiteral("encrypted")).value(QStringLiteral("files")).toArray()) {
+        const QString path = file.toObject().value(QStringLiteral("install_path")).toString();
+        QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(ReadFile(out + u'/' + QString(path).replace(u'\\', u'/')),
+                                                               QCryptographicHash::Sha256).toHex()),
+                 file.toObject().value(QStringLiteral("sha256")).toString());
+    }
 }
 
 QTEST_MAIN(TestContentsWindow)

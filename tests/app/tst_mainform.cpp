@@ -1366,6 +1366,7 @@ void TestMainForm::closeEndsTheProgram_data()
     QTest::addColumn<bool>("withSetup");
     QTest::newRow("with a setup file") << QStringList{"%SETUP%"} << true;
     QTest::newRow("with a setup file and options") << QStringList{"/d:out", "/f:*.txt", "%SETUP%"} << true;
+    QTest::newRow("with a setup file, /lang: and /portable") << QStringList{"/lang:de", "/portable", "%SETUP%"} << true;
     QTest::newRow("without arguments, from the history") << QStringList{} << false;
 }
 

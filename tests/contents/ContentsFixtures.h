@@ -1,20 +1,13 @@
 // The unpack tool's --json output for the shared fixture installers, as the
-// tests and the screenshots read it.
-//
-// Until the tool speaks --json, the documents are put together here per the
-// contract in the README: the files (names, sizes, sha256, components,
-// languages, Check, times) from the fixture's manifest, the files made from
-// the headers (install_script.iss, embedded\...) from the tool's own
-// `-v -m` listing. Once the tool has --json, FixtureListing() and
-// FixtureInformation() become one run each of
-// `innounp -v -m --json <setup>` / `innounp -i --json <setup>` returning its
-// standard output (see RunTool below); nothing else changes.
+// tests and the screenshots read it: the built tool's own output.
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 QString FixturesDir();
 QString FixtureSetupFile(const QString &script, const QString &version);
@@ -29,3 +22,14 @@ QByteArray ListingDocument(const QJsonArray &entries, const QJsonObject &setup =
 // Runs the built innounp with `args`; its standard output, or empty when it
 // failed to run.
 QByteArray RunTool(const QStringList &args, int *exitCode = nullptr);
+
+// Small file helpers of the job and window tests.
+bool WriteFile(const QString &path, const QByteArray &bytes);
+QByteArray ReadFile(const QString &path);
+// The files below `folder`, relative with '/', sorted.
+QStringList FilesBelow(const QString &folder);
+// The index of an entry path ("{app}\\dir\\a.txt") in a tree model, by the
+// names in column 0; invalid when a part is missing.
+QModelIndex FindPath(const QAbstractItemModel *model, const QString &path);
+// The built innounp.
+QString ToolProgram();

@@ -197,7 +197,8 @@ void TestContentsListing::setupSummary()
 {
     const TContentsListing features = ReadContentsListing(FixtureListing(QStringLiteral("features"), QStringLiteral("6.6.1")));
     QCOMPARE(features.Problem, QString());
-    QCOMPARE(features.Setup.File, QStringLiteral("features-6.6.1.exe"));
+    // The name as the tool was given it.
+    QCOMPARE(features.Setup.File, FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1")));
     QCOMPARE(features.Setup.Size, QFileInfo(FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1"))).size());
     QCOMPARE(features.Setup.DataVersion, QStringLiteral("6.6.1"));
     QCOMPARE(features.Setup.Compression, QStringLiteral("zlib"));
@@ -276,8 +277,10 @@ void TestContentsListing::fixtureListings()
         const TContentsEntry &entry = listing.Entries[size_t(made + i)];
         QCOMPARE(entry.Path, file.value(QStringLiteral("install_path")).toString());
         QCOMPARE(entry.Size, file.value(QStringLiteral("size")).toInteger());
-        QCOMPARE(entry.ChecksumAlgorithm, QStringLiteral("sha256"));
-        QCOMPARE(entry.ChecksumValue, file.value(QStringLiteral("sha256")).toString());
+        // Installers before 6.4 store SHA-1 digests, later ones SHA-256.
+        const QString algorithm = version < QLatin1String("6.4") ? QStringLiteral("sha1") : QStringLiteral("sha256");
+        QCOMPARE(entry.ChecksumAlgorithm, algorithm);
+        QCOMPARE(entry.ChecksumValue, file.value(algorithm).toString());
         QCOMPARE(entry.Components, file.value(QStringLiteral("components")).toVariant().toStringList());
         QCOMPARE(entry.Languages, file.value(QStringLiteral("languages")).toVariant().toStringList());
         QCOMPARE(entry.Check, file.value(QStringLiteral("check")).toString());

@@ -4,80 +4,24 @@
 #include "Selection.h"
 #include "crypto/Hash.h"
 #include "script/EmbeddedFiles.h"
+#include "script/ScriptWords.h"
 
-#include <cctype>
+#include "base/StringUtils.h"
+
 #include <utility>
 
 namespace {
 
-std::string Lower(std::string text)
-{
-    for (char &c : text)
-        c = char(std::tolower(uint8_t(c)));
-    return text;
-}
-
-// "6.1sp1", "5.0.2195": a Windows version as MinVersion takes it.
-std::string VersionText(uint32_t version, uint16_t servicePack)
-{
-    if (version == 0)
-        return "0";
-    std::string text = std::to_string(version >> 24) + "." + std::to_string((version >> 16) & 0xFF);
-    if (version & 0xFFFF)
-        text += "." + std::to_string(version & 0xFFFF);
-    if (servicePack) {
-        text += "sp" + std::to_string(servicePack >> 8);
-        if (servicePack & 0xFF)
-            text += "." + std::to_string(servicePack & 0xFF);
-    }
-    return text;
-}
-
-// 6.x names the Windows NT version only, 5.x "winver,ntver"; empty for none.
-std::string WindowsVersionText(const inno::WindowsVersion &v, const inno::DataVersion &version)
+// Empty for none.
+std::string MinVersionText(const inno::WindowsVersion &v, const inno::DataVersion &version)
 {
     if (v.winVersion == 0 && v.ntVersion == 0 && v.ntServicePack == 0)
         return std::string();
-    const std::string nt = VersionText(v.ntVersion, v.ntServicePack);
-    return version.atLeast(6, 0, 0) ? nt : VersionText(v.winVersion, 0) + "," + nt;
+    return inno::WindowsVersionText(v, version);
 }
 
 // The [Files] flags as a script writes them; those of the location and of
 // the installer's encryption follow.
-const std::pair<inno::FileOption, const char *> FileFlagWords[] = {
-    { inno::FileOption::ConfirmOverwrite, "confirmoverwrite" },
-    { inno::FileOption::UninsNeverUninstall, "uninsneveruninstall" },
-    { inno::FileOption::RestartReplace, "restartreplace" },
-    { inno::FileOption::DeleteAfterInstall, "deleteafterinstall" },
-    { inno::FileOption::RegisterServer, "regserver" },
-    { inno::FileOption::RegisterTypeLib, "regtypelib" },
-    { inno::FileOption::SharedFile, "sharedfile" },
-    { inno::FileOption::CompareTimeStamp, "comparetimestamp" },
-    { inno::FileOption::FontIsntTrueType, "fontisnttruetype" },
-    { inno::FileOption::SkipIfSourceDoesntExist, "skipifsourcedoesntexist" },
-    { inno::FileOption::OverwriteReadOnly, "overwritereadonly" },
-    { inno::FileOption::OnlyIfDestFileExists, "onlyifdestfileexists" },
-    { inno::FileOption::NoRegError, "noregerror" },
-    { inno::FileOption::UninsRestartDelete, "uninsrestartdelete" },
-    { inno::FileOption::OnlyIfDoesntExist, "onlyifdoesntexist" },
-    { inno::FileOption::IgnoreVersion, "ignoreversion" },
-    { inno::FileOption::PromptIfOlder, "promptifolder" },
-    { inno::FileOption::DontCopy, "dontcopy" },
-    { inno::FileOption::UninsRemoveReadOnly, "uninsremovereadonly" },
-    { inno::FileOption::RecurseSubDirsExternal, "recursesubdirs" },
-    { inno::FileOption::ReplaceSameVersionIfContentsDiffer, "replacesameversion" },
-    { inno::FileOption::DontVerifyChecksum, "dontverifychecksum" },
-    { inno::FileOption::UninsNoSharedFilePrompt, "uninsnosharedfileprompt" },
-    { inno::FileOption::CreateAllSubDirs, "createallsubdirs" },
-    { inno::FileOption::Bit32, "32bit" },
-    { inno::FileOption::Bit64, "64bit" },
-    { inno::FileOption::SetNTFSCompression, "setntfscompression" },
-    { inno::FileOption::UnsetNTFSCompression, "unsetntfscompression" },
-    { inno::FileOption::GacInstall, "gacinstall" },
-    { inno::FileOption::Download, "download" },
-    { inno::FileOption::ExtractArchive, "extractarchive" },
-};
-
 std::vector<std::string> FlagWords(const inno::FileEntry &file, const inno::SetupData &data, bool filesEncrypted)
 {
     using inno::FileOption;
@@ -89,8 +33,10 @@ std::vector<std::string> FlagWords(const inno::FileEntry &file, const inno::Setu
     };
     const bool elsewhere = file.options.has(FileOption::Download) || file.options.has(FileOption::ExtractArchive);
     flag(file.locationEntry < 0 && !file.options.has(FileOption::Download), "external");
-    for (const auto &[option, word] : FileFlagWords)
+    for (const auto &[option, word] : inno::FileOptionWords())
         flag(file.options.has(option), word);
+    flag(file.options.has(FileOption::RecurseSubDirsExternal), "recursesubdirs");
+    flag(file.options.has(FileOption::CreateAllSubDirs), "createallsubdirs");
     flag(file.bitness == inno::Bitness::Bit32, "32bit");
     flag(file.bitness == inno::Bitness::Bit64, "64bit");
     flag(file.verificationType == inno::FileVerification::ISSig, "issigverify");
@@ -162,7 +108,7 @@ public:
     // "yes"/"no" as a Boolean, anything else as the expression it is.
     void booleanExpression(const char *name, const std::string &value)
     {
-        const std::string word = Lower(value);
+        const std::string word = base::AsciiLower(value);
         if (word == "yes" || word == "true" || word == "no" || word == "false")
             boolean(name, word == "yes" || word == "true");
         else
@@ -263,8 +209,8 @@ void DescribeSetup(SetupSummary &summary, const inno::Installer &installer)
     d.text("ArchitecturesInstallIn64BitMode",
         expressions ? h.architecturesInstallIn64BitMode
                     : inno::ArchitectureWords(h.architecturesInstallIn64BitModeSet));
-    d.text("MinVersion", WindowsVersionText(h.minVersion, version));
-    d.text("OnlyBelowVersion", WindowsVersionText(h.onlyBelowVersion, version));
+    d.text("MinVersion", MinVersionText(h.minVersion, version));
+    d.text("OnlyBelowVersion", MinVersionText(h.onlyBelowVersion, version));
     d.booleanExpression("Uninstallable", h.uninstallable);
     d.booleanExpression("CreateUninstallRegKey", h.createUninstallRegKey);
     const char *compression[] = { "none", "zip", "bzip", "lzma", "lzma2" };
