@@ -738,17 +738,26 @@ void TestInnounpTool::embeddedFilesNeedTheNativeEngine()
 void TestInnounpTool::fallbackStartsOncePerAction_data()
 {
     QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("starts"); // innoextract's action of each start
-    QTest::newRow("-v") << "-v" << QStringList { "-l" };
-    QTest::newRow("-t") << "-t" << QStringList { "-t" };
-    // The listing (headers only) runs beside the extraction, not before it.
-    QTest::newRow("-x") << "-x" << QStringList { "-e", "-l" };
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("-v") << "-v" << QString() << QStringList { "-l" } << QStringList();
+    QTest::newRow("-t") << "-t" << QString() << QStringList { "-t" } << QStringList();
+    // The extraction lists the entries as it writes them, also with a mask.
+    QTest::newRow("-x") << "-x" << QString() << QStringList { "-e" }
+                        << QStringList { "{app}/bin/tool.dat", "{app}/data/config.ini",
+                               "{app}/docs/Grüße.txt", "{app}/docs/deep/nested/level3/deep.txt",
+                               "{app}/docs/user guide.txt", "{app}/empty.txt", "{app}/readme.txt" };
+    QTest::newRow("-x with a mask") << "-x" << "*.ini" << QStringList { "-e" }
+                                    << QStringList { "{app}/data/config.ini" };
 }
 
 void TestInnounpTool::fallbackStartsOncePerAction()
 {
     QFETCH(QString, command);
+    QFETCH(QString, mask);
     QFETCH(QStringList, starts);
+    QFETCH(QStringList, written);
     if (m_innoextract.isEmpty())
         QSKIP("innoextract is not installed");
     QTemporaryDir dir;
@@ -760,11 +769,25 @@ void TestInnounpTool::fallbackStartsOncePerAction()
     QStringList args { command, m_older };
     if (command == "-x")
         args.insert(1, "-d" + dir.filePath("out"));
+    if (!mask.isEmpty())
+        args << mask;
     const ToolRun run = RunInnounp(args, { { "INNOUNP_INNOEXTRACT", wrapper } });
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     QStringList logged = QString::fromUtf8(ReadAll(log)).split('\n', Qt::SkipEmptyParts);
     logged.sort();
     QCOMPARE(logged, starts);
+    // Only the selected files, and no staging folder left.
+    QStringList files;
+    QDirIterator it(dir.filePath("out"), QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(!path.contains("/.innounp-"), qPrintable(path));
+        if (QFileInfo(path).isFile())
+            files << QDir(dir.filePath("out")).relativeFilePath(path);
+    }
+    files.sort();
+    QCOMPARE(files, written);
 }
 
 void TestInnounpTool::failures_data()
@@ -1162,7 +1185,6 @@ void TestInnounpTool::stopBySignal()
                 + "'; exec '" + m_sleep.toUtf8() + "' 30;; esac\n"));
         environment.insert("INNOUNP_INNOEXTRACT", wrapper);
         setup = m_older;
-        heading = "<0>Extracting \"Fixture Basic App\"";
     } else if (!QFileInfo::exists(BigSetup)) {
         QSKIP("the big installer of the shared fixtures is not here");
     }
@@ -1179,7 +1201,10 @@ void TestInnounpTool::stopBySignal()
     QVERIFY(process.waitForStarted());
     QByteArray seen;
     QDeadlineTimer deadline(60000);
-    while (!seen.contains(heading.toUtf8()) && !deadline.hasExpired() && process.state() == QProcess::Running) {
+    // Through innoextract the heading waits for its listing, which its
+    // extraction writes: the stop comes while that runs.
+    while (!fallback && !seen.contains(heading.toUtf8()) && !deadline.hasExpired()
+        && process.state() == QProcess::Running) {
         process.waitForReadyRead(100);
         seen += process.readAllStandardOutput();
     }
