@@ -16,7 +16,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-gtk-platformtheme
   gettext innoextract fonts-liberation
-  liblzma-dev zlib1g-dev libbz2-dev libssl-dev libsodium-dev nlohmann-json3-dev
+  liblzma-dev zlib1g-dev libbz2-dev nettle-dev libsodium-dev nlohmann-json3-dev
 )
 # The tests also build small Windows executables (version resources) and
 # run the GUI on the offscreen platform.

@@ -5,6 +5,12 @@
 
 namespace base {
 
+void Wipe(std::string &secret)
+{
+    explicit_bzero(secret.data(), secret.size());
+    secret.clear();
+}
+
 namespace {
 
 template <typename Char>

@@ -22,4 +22,8 @@ std::string ErrnoText(int error);
 std::string AsciiUpper(std::string_view text);
 std::string AsciiLower(std::string_view text);
 
+// Overwrites a password or key in place (explicit_bzero: not optimised
+// away), then empties it.
+void Wipe(std::string &secret);
+
 } // namespace base

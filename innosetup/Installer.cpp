@@ -1,5 +1,6 @@
 #include "Installer.h"
 
+#include "base/StringUtils.h"
 #include "base/VersionResource.h"
 #include "crypto/EncryptionHeader.h"
 #include "crypto/Hash.h"
@@ -107,7 +108,11 @@ const char *Describe(Encryption encryption)
     return "none";
 }
 
-Installer::~Installer() = default;
+Installer::~Installer()
+{
+    base::Wipe(m_passwordBytes);
+    explicit_bzero(m_key.data(), m_key.size());
+}
 
 std::unique_ptr<Installer> Installer::open(const std::string &path, const OpenOptions &options)
 {

@@ -3,6 +3,7 @@
 // file data decoded and verified chunk by chunk.
 #pragma once
 
+#include "base/StringUtils.h"
 #include "crypto/SetupKeys.h"
 #include "loader/OffsetTable.h"
 #include "setup/SetupData.h"
@@ -29,6 +30,7 @@ struct OpenOptions {
     // embedded files and the script need them, so listing and extraction
     // skip the copy.
     bool readTail = false;
+    ~OpenOptions() { base::Wipe(password); }
 };
 
 enum class Encryption { None, Arc4Files, XChaChaFiles, XChaChaFull };

@@ -78,7 +78,8 @@ public:
     // Refuses a count whose entries cannot fit, before anything is allocated.
     void checkCount(uint64_t count, size_t minimumSize, const char *field, size_t at) const
     {
-        if (count * minimumSize > remaining())
+        // Divided, not multiplied: a forged count cannot wrap the product.
+        if (minimumSize && count > remaining() / minimumSize)
             failAt(at, field,
                 std::to_string(count) + " entries of at least " + std::to_string(minimumSize)
                     + " bytes cannot fit in the " + std::to_string(remaining()) + " bytes left");

@@ -1,49 +1,39 @@
 #include "Arc4.h"
 
-#include <sodium.h>
+#include "util/OnDemand.h"
 
+#include <cstring>
 #include <stdexcept>
-#include <utility>
 
 namespace inno {
 
 Arc4::Arc4(const uint8_t *key, size_t keyLength)
 {
-    if (keyLength == 0)
-        throw std::invalid_argument("ARC4 needs a key of at least one byte");
-    for (int i = 0; i < 256; ++i)
-        m_state[i] = static_cast<uint8_t>(i);
-    uint8_t j = 0;
-    for (size_t i = 0; i < 256; ++i) {
-        j = static_cast<uint8_t>(j + m_state[i] + key[i % keyLength]);
-        std::swap(m_state[i], m_state[j]);
-    }
+    if (keyLength < ARCFOUR_MIN_KEY_SIZE || keyLength > ARCFOUR_MAX_KEY_SIZE)
+        throw std::invalid_argument("ARC4 needs a key of 1 to 256 bytes");
+    Nettle().nettle_arcfour_set_key(&m_state, keyLength, key);
 }
 
 Arc4::~Arc4()
 {
     // The state gives the key away.
-    sodium_memzero(m_state, sizeof m_state);
-}
-
-inline uint8_t Arc4::next()
-{
-    ++m_i;
-    m_j = static_cast<uint8_t>(m_j + m_state[m_i]);
-    std::swap(m_state[m_i], m_state[m_j]);
-    return m_state[static_cast<uint8_t>(m_state[m_i] + m_state[m_j])];
+    explicit_bzero(&m_state, sizeof m_state);
 }
 
 void Arc4::discard(size_t count)
 {
-    while (count-- > 0)
-        next();
+    uint8_t scratch[1024] = {};
+    while (count > 0) {
+        const size_t n = count < sizeof scratch ? count : sizeof scratch;
+        Nettle().nettle_arcfour_crypt(&m_state, n, scratch, scratch);
+        count -= n;
+    }
+    explicit_bzero(scratch, sizeof scratch);
 }
 
 void Arc4::crypt(uint8_t *data, size_t size)
 {
-    for (size_t k = 0; k < size; ++k)
-        data[k] ^= next();
+    Nettle().nettle_arcfour_crypt(&m_state, size, data, data);
 }
 
 } // namespace inno

@@ -1,15 +1,16 @@
-// ARC4, the stream cipher of encrypted file chunks up to Inno Setup 6.3.
-// Written here because OpenSSL 3 only keeps it in its legacy provider.
+// ARC4, the stream cipher of encrypted file chunks up to Inno Setup 6.3, on
+// Nettle's arcfour.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <nettle/arcfour.h>
 
 namespace inno {
 
 class Arc4 {
 public:
-    // keyLength must be at least 1.
+    // keyLength must be 1 to 256 bytes.
     Arc4(const uint8_t *key, size_t keyLength);
     ~Arc4();
     Arc4(const Arc4 &) = default;
@@ -21,11 +22,7 @@ public:
     void crypt(uint8_t *data, size_t size);
 
 private:
-    uint8_t next();
-
-    uint8_t m_state[256];
-    uint8_t m_i = 0;
-    uint8_t m_j = 0;
+    arcfour_ctx m_state;
 };
 
 } // namespace inno

@@ -1,43 +1,26 @@
 #include "Hash.h"
 
-#include <openssl/evp.h>
+#include "util/OnDemand.h"
+
 #include <zlib.h>
 
-#include <stdexcept>
+#include <cstring>
 
 namespace inno {
 
-namespace {
-
-// Fetched once: an implicit fetch on every init costs more than hashing a
-// small record.
-const EVP_MD *Algorithm(HashKind kind)
-{
-    static EVP_MD *const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    static EVP_MD *const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    const EVP_MD *md = nullptr;
-    switch (kind) {
-    case HashKind::Md5: md = md5; break;
-    case HashKind::Sha1: md = sha1; break;
-    case HashKind::Sha256: md = sha256; break;
-    case HashKind::None:
-    case HashKind::Crc32: return nullptr;
-    }
-    if (!md)
-        throw std::runtime_error("OpenSSL offers no such digest");
-    return md;
-}
-
-EVP_MD_CTX *Context(void *context) { return static_cast<EVP_MD_CTX *>(context); }
-
-void Start(void *context, HashKind kind)
-{
-    if (EVP_DigestInit_ex(Context(context), Algorithm(kind), nullptr) != 1)
-        throw std::runtime_error("OpenSSL could not start a digest");
-}
-
-} // namespace
+// Nettle's digests: small and fast (SHA-NI where the processor has it), and
+// loaded only by runs that check or derive something.
+struct Hasher::Context {
+    union State {
+        md5_ctx md5;
+        sha1_ctx sha1;
+        sha256_ctx sha256;
+    };
+    State state;
+    const NettleApi &api = Nettle();
+    // Password checks and ARC4 keys hash the password.
+    ~Context() { explicit_bzero(&state, sizeof state); }
+};
 
 size_t DigestSize(HashKind kind)
 {
@@ -51,18 +34,18 @@ size_t DigestSize(HashKind kind)
     return 0;
 }
 
-void Hasher::ContextDeleter::operator()(void *context) const
-{
-    EVP_MD_CTX_free(Context(context));
-}
-
 Hasher::Hasher(HashKind kind) : m_kind(kind)
 {
-    if (Algorithm(kind)) {
-        m_context.reset(EVP_MD_CTX_new());
-        if (!m_context)
-            throw std::bad_alloc();
-        Start(m_context.get(), kind);
+    if (kind == HashKind::None || kind == HashKind::Crc32)
+        return;
+    m_context = std::make_unique<Context>();
+    const NettleApi &api = m_context->api;
+    switch (kind) {
+    case HashKind::Md5: api.nettle_md5_init(&m_context->state.md5); break;
+    case HashKind::Sha1: api.nettle_sha1_init(&m_context->state.sha1); break;
+    case HashKind::Sha256: api.nettle_sha256_init(&m_context->state.sha256); break;
+    case HashKind::None:
+    case HashKind::Crc32: break;
     }
 }
 
@@ -91,9 +74,18 @@ void Hasher::update(const void *data, size_t size)
 {
     if (m_kind == HashKind::Crc32) {
         m_crc = Crc32(data, size, m_crc);
-    } else if (m_context && size > 0) {
-        if (EVP_DigestUpdate(Context(m_context.get()), data, size) != 1)
-            throw std::runtime_error("OpenSSL could not update a digest");
+        return;
+    }
+    if (!m_context || size == 0)
+        return;
+    const NettleApi &api = m_context->api;
+    const auto *bytes = static_cast<const uint8_t *>(data);
+    switch (m_kind) {
+    case HashKind::Md5: api.nettle_md5_update(&m_context->state.md5, size, bytes); break;
+    case HashKind::Sha1: api.nettle_sha1_update(&m_context->state.sha1, size, bytes); break;
+    case HashKind::Sha256: api.nettle_sha256_update(&m_context->state.sha256, size, bytes); break;
+    case HashKind::None:
+    case HashKind::Crc32: break;
     }
 }
 
@@ -108,12 +100,16 @@ std::string Hasher::finish()
     if (!m_context)
         return {};
     std::string digest(DigestSize(m_kind), '\0');
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(Context(m_context.get()), reinterpret_cast<unsigned char *>(digest.data()),
-                           &length) != 1
-        || length != digest.size())
-        throw std::runtime_error("OpenSSL could not finish a digest");
-    Start(m_context.get(), m_kind);
+    auto *out = reinterpret_cast<uint8_t *>(digest.data());
+    const NettleApi &api = m_context->api;
+    // Nettle's digest functions start the context over.
+    switch (m_kind) {
+    case HashKind::Md5: api.nettle_md5_digest(&m_context->state.md5, digest.size(), out); break;
+    case HashKind::Sha1: api.nettle_sha1_digest(&m_context->state.sha1, digest.size(), out); break;
+    case HashKind::Sha256: api.nettle_sha256_digest(&m_context->state.sha256, digest.size(), out); break;
+    case HashKind::None:
+    case HashKind::Crc32: break;
+    }
     return digest;
 }
 

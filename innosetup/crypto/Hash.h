@@ -30,13 +30,11 @@ public:
     std::string finish();
 
 private:
-    struct ContextDeleter {
-        void operator()(void *context) const;
-    };
+    struct Context; // the library's state for the kind
 
     HashKind m_kind;
     uint32_t m_crc = 0;
-    std::unique_ptr<void, ContextDeleter> m_context; // EVP_MD_CTX
+    std::unique_ptr<Context> m_context;
 };
 
 std::string Sha1(std::string_view data);

@@ -1,10 +1,10 @@
 #include "Pbkdf2.h"
 
-#include <openssl/evp.h>
+#include "util/OnDemand.h"
 
 #include <climits>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace inno {
 
@@ -13,16 +13,12 @@ std::array<uint8_t, 32> Pbkdf2HmacSha256(std::string_view password, std::string_
 {
     if (iterations == 0 || iterations > INT_MAX)
         throw std::invalid_argument("PBKDF2 iteration count out of range: " + std::to_string(iterations));
-    if (password.size() > INT_MAX || salt.size() > INT_MAX)
-        throw std::invalid_argument("PBKDF2 password or salt too long");
-    // An empty string_view may hold a null pointer, which OpenSSL need not accept.
-    const char *pass = password.empty() ? "" : password.data();
-    const auto *saltBytes = reinterpret_cast<const unsigned char *>(salt.empty() ? "" : salt.data());
+    // An empty string_view may hold a null pointer; Nettle reads through it all the same.
+    const auto *pass = reinterpret_cast<const uint8_t *>(password.empty() ? "" : password.data());
+    const auto *saltBytes = reinterpret_cast<const uint8_t *>(salt.empty() ? "" : salt.data());
     std::array<uint8_t, 32> key{};
-    if (PKCS5_PBKDF2_HMAC(pass, static_cast<int>(password.size()), saltBytes, static_cast<int>(salt.size()),
-                          static_cast<int>(iterations), EVP_sha256(), static_cast<int>(key.size()), key.data())
-        != 1)
-        throw std::runtime_error("OpenSSL could not derive a PBKDF2 key");
+    Nettle().nettle_pbkdf2_hmac_sha256(password.size(), pass, iterations, salt.size(), saltBytes, key.size(),
+                                       key.data());
     return key;
 }
 

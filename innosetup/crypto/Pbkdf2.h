@@ -9,7 +9,7 @@
 namespace inno {
 
 // The first 32 bytes of the derived key. Throws std::invalid_argument for
-// 0 iterations or more than INT32_MAX (OpenSSL takes an int).
+// 0 iterations or more than INT32_MAX (more than any installer asks for).
 std::array<uint8_t, 32> Pbkdf2HmacSha256(std::string_view password, std::string_view salt,
                                          uint32_t iterations);
 

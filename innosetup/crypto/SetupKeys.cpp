@@ -4,8 +4,6 @@
 #include "crypto/Pbkdf2.h"
 #include "crypto/XChaCha20.h"
 
-#include <sodium.h>
-
 #include <cstring>
 #include <string>
 
@@ -100,7 +98,7 @@ Arc4 Arc4ForChunk(std::string_view passwordBytes, const uint8_t salt[8])
     sha1.update(passwordBytes.data(), passwordBytes.size());
     std::string key = sha1.finish();
     Arc4 cipher(reinterpret_cast<const uint8_t *>(key.data()), key.size());
-    sodium_memzero(key.data(), key.size());
+    explicit_bzero(key.data(), key.size());
     cipher.discard(1000);
     return cipher;
 }

@@ -1,35 +1,22 @@
 #include "XChaCha20.h"
 
-#include <sodium.h>
+#include "util/OnDemand.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cstring>
 
 namespace inno {
 
-namespace {
-
-// sodium_init picks the vectorised ChaCha20; without it the portable one runs.
-void InitSodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw std::runtime_error("libsodium could not be initialised");
-}
-
-} // namespace
-
 XChaCha20::XChaCha20(const std::array<uint8_t, 32> &key, const std::array<uint8_t, 24> &nonce)
 {
-    InitSodium();
-    crypto_core_hchacha20(m_subkey.data(), nonce.data(), key.data(), nullptr);
+    Sodium().crypto_core_hchacha20(m_subkey.data(), nonce.data(), key.data(), nullptr);
     std::copy(nonce.begin() + 16, nonce.end(), m_nonce.begin());
 }
 
 XChaCha20::~XChaCha20()
 {
-    sodium_memzero(m_subkey.data(), m_subkey.size());
-    sodium_memzero(m_block.data(), m_block.size());
+    explicit_bzero(m_subkey.data(), m_subkey.size());
+    explicit_bzero(m_block.data(), m_block.size());
 }
 
 void XChaCha20::crypt(uint8_t *data, size_t size)
@@ -41,14 +28,14 @@ void XChaCha20::crypt(uint8_t *data, size_t size)
     }
     const size_t whole = size - size % m_block.size();
     if (whole > 0) {
-        crypto_stream_chacha20_xor_ic(data, data, whole, m_nonce.data(), m_nextBlock, m_subkey.data());
+        Sodium().crypto_stream_chacha20_xor_ic(data, data, whole, m_nonce.data(), m_nextBlock, m_subkey.data());
         m_nextBlock += whole / m_block.size();
         data += whole;
         size -= whole;
     }
     if (size > 0) {
         m_block.fill(0);
-        crypto_stream_chacha20_xor_ic(m_block.data(), m_block.data(), m_block.size(), m_nonce.data(),
+        Sodium().crypto_stream_chacha20_xor_ic(m_block.data(), m_block.data(), m_block.size(), m_nonce.data(),
                                       m_nextBlock, m_subkey.data());
         ++m_nextBlock;
         for (m_used = 0; m_used < size; ++m_used)

@@ -24,32 +24,34 @@ std::string DecodeLzma1Block(const std::string &payload, uint64_t limit, const c
     LzmaDecoder decoder(LzmaDecoder::Variant::Lzma1, reinterpret_cast<const uint8_t *>(payload.data()), limit);
     const uint8_t *in = reinterpret_cast<const uint8_t *>(payload.data()) + 5;
     size_t inSize = payload.size() - 5;
+    // Decoded through a small buffer and appended: the reserve is address
+    // space only (pages are touched as they are written), where a string
+    // resized ahead is zeroed whole and copied on every growth, a page fault
+    // for each of its 4 KiB. Headers seldom decode to more than 64 times
+    // their stored size.
+    const uint64_t guess = std::min<uint64_t>(std::max<uint64_t>(uint64_t(payload.size()) * 64, 1 << 20), 64 << 20);
     std::string out;
-    out.resize(std::min<uint64_t>(limit, std::max<uint64_t>(payload.size() * 4, 65536)));
-    size_t produced = 0;
+    out.reserve(size_t(std::min(limit, guess)));
+    uint8_t piece[1 << 16];
     for (;;) {
-        if (produced == out.size()) {
-            if (out.size() >= limit)
-                throw FormatError(ErrorKind::Damaged, std::string(name) + ": decodes to more than "
-                        + std::to_string(limit) + " bytes");
-            out.resize(std::min<uint64_t>(limit, uint64_t(out.size()) * 2));
-        }
-        uint8_t *next = reinterpret_cast<uint8_t *>(out.data()) + produced;
-        size_t room = out.size() - produced;
-        const size_t roomBefore = room;
+        uint8_t *next = piece;
+        size_t room = sizeof piece;
         bool more;
         try {
             more = decoder.decode(in, inSize, next, room);
         } catch (const FormatError &e) {
             throw FormatError(e.kind(), std::string(name) + ": " + e.what());
         }
-        produced += roomBefore - room;
+        const size_t produced = sizeof piece - room;
+        if (produced > limit - out.size())
+            throw FormatError(ErrorKind::Damaged, std::string(name) + ": decodes to more than "
+                    + std::to_string(limit) + " bytes");
+        out.append(reinterpret_cast<const char *>(piece), produced);
         // Without an end marker the stream is over when the input is used up
         // and a call with room left produces nothing more.
-        if (!more || (inSize == 0 && room == roomBefore))
+        if (!more || (inSize == 0 && produced == 0))
             break;
     }
-    out.resize(produced);
     return out;
 }
 

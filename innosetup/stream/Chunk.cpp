@@ -4,8 +4,8 @@
 #include "crypto/Arc4.h"
 #include "crypto/XChaCha20.h"
 #include "util/Error.h"
+#include "util/OnDemand.h"
 
-#include <bzlib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -38,7 +38,7 @@ struct ChunkReader::Codec {
         if (zlibOpen)
             inflateEnd(&zlib);
         if (bzipOpen)
-            BZ2_bzDecompressEnd(&bzip);
+            Bzip2().BZ2_bzDecompressEnd(&bzip);
     }
 };
 
@@ -48,22 +48,37 @@ ChunkReader::ChunkReader(DataSource &source, const ChunkPlace &place, Compressio
       m_needed(neededOutput), m_input(new uint8_t[InputSize]), m_codec(new Codec)
 {
     m_cursor = source.open(place.firstSlice, place.lastSlice, place.startOffset);
-    uint8_t marker[4];
-    m_cursor.readExactly(marker, 4, "chunk marker");
-    if (std::memcmp(marker, "zlb\x1A", 4) != 0)
+    // The marker, an ARC4 salt and the first input come in one read: most
+    // chunks of a many-file installer are smaller than the buffer.
+    const bool salted = place.encrypted && cipher.kind == ChunkCipher::Kind::Arc4;
+    const size_t head = salted ? 12 : 4;
+    const uint64_t stored = std::min<uint64_t>(place.compressedSize, InputSize - head);
+    const size_t got = m_cursor.read(m_input.get(), head + size_t(stored));
+    if (got < 4)
+        throw FormatError(ErrorKind::Damaged, "chunk marker: the data ends early (installer or slice truncated)");
+    if (std::memcmp(m_input.get(), "zlb\x1A", 4) != 0)
         throw FormatError(ErrorKind::Damaged, "no chunk starts at data offset " + std::to_string(place.startOffset));
     if (place.encrypted) {
         if (cipher.kind == ChunkCipher::Kind::None)
             throw FormatError(ErrorKind::NeedPassword, "the file data is encrypted");
-        if (cipher.kind == ChunkCipher::Kind::Arc4) {
-            uint8_t salt[8];
-            m_cursor.readExactly(salt, 8, "chunk salt");
-            m_codec->arc4 = std::make_unique<Arc4>(Arc4ForChunk(cipher.passwordBytes, salt));
+        if (salted) {
+            if (got < head)
+                throw FormatError(ErrorKind::Damaged, "chunk salt: the data ends early (installer or slice truncated)");
+            m_codec->arc4 = std::make_unique<Arc4>(Arc4ForChunk(cipher.passwordBytes, m_input.get() + 4));
         } else {
             m_codec->chacha = std::make_unique<XChaCha20>(
                 cipher.key, ChunkNonce(cipher.baseNonce, int64_t(place.startOffset), place.firstSlice));
         }
     }
+    if (got < head + stored)
+        throw FormatError(ErrorKind::Damaged, "the file data ends early (installer or slice truncated)");
+    m_inStart = head;
+    m_inEnd = got;
+    m_inputLeft -= stored;
+    if (m_codec->arc4)
+        m_codec->arc4->crypt(m_input.get() + head, size_t(stored));
+    else if (m_codec->chacha)
+        m_codec->chacha->crypt(m_input.get() + head, size_t(stored));
     switch (m_method) {
     case Compression::Stored:
         break;
@@ -73,7 +88,7 @@ ChunkReader::ChunkReader(DataSource &source, const ChunkPlace &place, Compressio
         m_codec->zlibOpen = true;
         break;
     case Compression::Bzip2:
-        if (BZ2_bzDecompressInit(&m_codec->bzip, 0, 0) != BZ_OK)
+        if (Bzip2().BZ2_bzDecompressInit(&m_codec->bzip, 0, 0) != BZ_OK)
             throw FormatError(ErrorKind::Io, "bzip2 could not start");
         m_codec->bzipOpen = true;
         break;
@@ -155,7 +170,7 @@ size_t ChunkReader::decompress(uint8_t *target, size_t size)
         b.avail_in = unsigned(available);
         b.next_out = reinterpret_cast<char *>(target);
         b.avail_out = unsigned(std::min<size_t>(size, 1u << 30));
-        const int ret = BZ2_bzDecompress(&b);
+        const int ret = Bzip2().BZ2_bzDecompress(&b);
         m_inStart = m_inEnd - b.avail_in;
         if (ret == BZ_STREAM_END)
             m_codec->ended = true;

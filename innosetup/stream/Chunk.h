@@ -6,7 +6,10 @@
 #include "Slices.h"
 #include "crypto/SetupKeys.h"
 
+#include "base/StringUtils.h"
+
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +23,11 @@ struct ChunkCipher {
     std::string passwordBytes;       // ARC4: the password as the installer hashes it
     std::array<uint8_t, 32> key {};  // XChaCha20: the derived key
     EncryptionNonce baseNonce {};
+    ~ChunkCipher()
+    {
+        base::Wipe(passwordBytes);
+        explicit_bzero(key.data(), key.size());
+    }
 };
 
 struct ChunkPlace {

@@ -76,6 +76,8 @@ bench() {
       row+=$(awk -v a="$ma" -v b="$mb" 'BEGIN { printf " %.2f (%.1f / %.1f MiB) |", a / b, a / 1024, b / 1024 }')
     elif [ "$k" = 4 ]; then
       row+=$(awk -v a="$ma" -v b="$mb" 'BEGIN { printf " %.2f (%d / %d) |", a / b, a, b }')
+    elif awk -v b="$mb" 'BEGIN { exit !(b < 0.1) }'; then
+      row+=$(awk -v a="$ma" -v b="$mb" 'BEGIN { printf " %.2f (%.1f / %.1f ms) |", a / b, a * 1000, b * 1000 }')
     else
       row+=$(awk -v a="$ma" -v b="$mb" 'BEGIN { printf " %.2f (%.3f / %.3f s) |", a / b, a, b }')
     fi
@@ -92,6 +94,15 @@ echo "|---|---|---|---|---|---|"
 bench "start (-? vs --version)" "$one" "$((runs * 3))" -- '-?' -- --version
 bench "list manyfiles" "$one" "$((runs * 3))" -- -v "$many" -- -l "$many"
 bench "list big" "$one" "$((runs * 3))" -- -v "$big" -- -l "$big"
+# Typical small installers: the setup program is most of their 0.5-1.7 MB.
+for small in 5.5.6/basic-5.5.6 5.5.6/features-5.5.6 6.2.0/basic-6.2.0 6.2.0/features-6.2.0; do
+  setup=$fixtures/$small.exe
+  [ -f "$setup" ] || { echo "fixture missing: $setup" >&2; exit 3; }
+  name=${small#*/}
+  bench "list $name" "$one" "$((runs * 3))" -- -v "$setup" -- -l "$setup"
+  bench "test $name" "$one" "$((runs * 3))" -- -t "$setup" -- -t "$setup"
+  bench "extract $name" "$one" "$((runs * 3))" -- -x -d"$dest" "$setup" -- -e -d "$dest" "$setup"
+done
 # innounp takes its folder as -dDIR, in one argument.
 for cpus in "$one" "$two"; do
   bench "extract big" "$cpus" "$runs" -- -x -d"$dest" "$big" -- -e -d "$dest" "$big"

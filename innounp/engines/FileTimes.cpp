@@ -1,5 +1,6 @@
 #include "engines/FileTimes.h"
 
+#include <array>
 #include <ctime>
 
 namespace {
@@ -18,14 +19,28 @@ std::optional<FileTime> FileTimeOf(int64_t ticks, bool utc)
     if (utc)
         return FileTime { seconds, nanoseconds };
     // The stored wall-clock time read in this machine's time zone, with the
-    // daylight saving rule of that date.
-    const time_t wall = time_t(seconds);
-    struct tm fields;
-    if (!gmtime_r(&wall, &fields))
+    // daylight saving rule of that date. mktime works through the zone's
+    // rules on every call, and an installer's files share few times (those
+    // of its build), so each second's answer is kept.
+    struct Known {
+        int64_t wall = -1;
+        std::optional<int64_t> local;
+    };
+    static thread_local std::array<Known, 64> known;
+    Known &slot = known[uint64_t(seconds) % known.size()];
+    if (slot.wall != seconds || seconds == -1) {
+        slot.wall = seconds;
+        slot.local = std::nullopt;
+        const time_t wall = time_t(seconds);
+        struct tm fields;
+        if (gmtime_r(&wall, &fields)) {
+            fields.tm_isdst = -1;
+            const time_t local = mktime(&fields);
+            if (local != time_t(-1) || seconds == -1)
+                slot.local = int64_t(local);
+        }
+    }
+    if (!slot.local)
         return std::nullopt;
-    fields.tm_isdst = -1;
-    const time_t local = mktime(&fields);
-    if (local == time_t(-1) && seconds != -1)
-        return std::nullopt;
-    return FileTime { int64_t(local), nanoseconds };
+    return FileTime { *slot.local, nanoseconds };
 }

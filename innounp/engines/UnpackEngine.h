@@ -156,9 +156,9 @@ public:
         Purpose purpose) = 0;
     virtual const SetupSummary &summary() const = 0;
     virtual const std::vector<SetupEntry> &entries() const = 0;
-    // A hint given before open(): every entry is likely to be extracted, so
-    // an engine that writes whole files may start at once, into the folder
-    // `stagingDir` makes (empty when there is none). extract() uses that work.
+    // A hint given before open() of an extraction: an engine that can only
+    // write every file may start at once, into the folder `stagingDir` makes
+    // (empty when there is none). open() and extract() use that work.
     using StagingProvider = std::function<std::string()>;
     virtual void prefetchAll(const SetupFile &setup, const std::string &password, bool hasPassword,
         const StagingProvider &stagingDir)

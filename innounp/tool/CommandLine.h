@@ -3,6 +3,8 @@
 // Arguments are bytes as the system gives them; names need not be UTF-8.
 #pragma once
 
+#include "base/StringUtils.h"
+
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,7 +21,7 @@ struct ToolOptions {
     bool markers = false;
     bool quiet = false;
     bool hasPassword = false;
-    std::string password;
+    std::string password; // wiped with the options
     std::string passwordFile;
     bool passwordFromInput = false; // -f-: the first line of standard input
     std::string destination;
@@ -30,6 +32,7 @@ struct ToolOptions {
     std::string entriesFile;  // --entries-from=FILE: exact paths instead of masks
     std::vector<std::string> entryPaths; // its lines, read by ResolveToolFiles
     std::string error; // set when the command line cannot be used
+    ~ToolOptions() { base::Wipe(password); }
 };
 
 ToolOptions ParseToolArguments(const std::vector<std::string> &args);

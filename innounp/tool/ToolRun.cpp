@@ -422,13 +422,13 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
             report.failure(FailureKind::Io, error);
             return ExitOther;
         }
-        // Everything is wanted: an engine that writes whole files may start
-        // while the headers are read.
-        if (options.masks.empty() && options.entriesFile.empty())
-            engine.prefetchAll(setup, options.password, options.hasPassword, [&destination] {
-                std::string unused;
-                return destination.makeStagingDir(&unused);
-            });
+        // An engine that can only write every file (innoextract) starts at
+        // once and lists the entries as it goes; what the masks leave out
+        // goes with the staging folder.
+        engine.prefetchAll(setup, options.password, options.hasPassword, [&destination] {
+            std::string unused;
+            return destination.makeStagingDir(&unused);
+        });
     }
     const UnpackEngine::Purpose purpose = extracting ? UnpackEngine::Purpose::Extract
         : testing                                    ? UnpackEngine::Purpose::Test

@@ -86,20 +86,6 @@ void TestInnoextractOutput::headlineAndSizes()
     QVERIFY(!ParseInnoextractHeadline("Done.", &name, &version));
     QVERIFY(!ParseInnoextractHeadline("Done with 1 error.", &name, &version));
 
-    uint64_t size;
-    std::string path;
-    bool directory;
-    QVERIFY(ParseInnoextractSizeLine("49159 {app}\\bin\\tool.dat", &size, &path, &directory));
-    QCOMPARE(size, uint64_t(49159));
-    QCOMPARE(path, std::string("{app}\\bin\\tool.dat"));
-    QVERIFY(!directory);
-    QVERIFY(ParseInnoextractSizeLine("0 {app}\\with space 2.txt", &size, &path, &directory));
-    QCOMPARE(size, uint64_t(0));
-    QCOMPARE(path, std::string("{app}\\with space 2.txt"));
-    QVERIFY(ParseInnoextractSizeLine("{app}\\data/", &size, &path, &directory));
-    QVERIFY(directory);
-    QVERIFY(!ParseInnoextractSizeLine("Warning: something", &size, &path, &directory));
-
     // The rounded sizes of a listing, as bytes.
     const std::pair<const char *, uint64_t> sizes[] = { { "63 B", 63 }, { "2.97 KiB", 3041 }, { "48 KiB", 49152 },
         { "1.5 MiB", 1572864 } };
@@ -108,6 +94,7 @@ void TestInnoextractOutput::headlineAndSizes()
         QVERIFY2(ParseInnoextractSizeText(text, &parsed), text);
         QCOMPARE(parsed, bytes);
     }
+    uint64_t size = 0;
     QVERIFY(!ParseInnoextractSizeText("12", &size));
     QVERIFY(!ParseInnoextractSizeText("1 XB", &size));
 }

@@ -371,6 +371,8 @@ private Q_SLOTS:
     void informationAndMarkers();
     void embeddedFiles();
     void embeddedFilesNeedTheNativeEngine();
+    void fallbackStartsOncePerAction_data();
+    void fallbackStartsOncePerAction();
     void failures_data();
     void failures();
     void passwords_data();
@@ -731,6 +733,63 @@ void TestInnounpTool::embeddedFilesNeedTheNativeEngine()
     QVERIFY(run.lines.filter(QRegularExpression("^<.>\\s*\\d+\\s+install_script\\.iss$")).isEmpty());
 }
 
+// Each start of innoextract reads the whole installer: one per action, and
+// to extract one listing for the names beside the extraction itself.
+void TestInnounpTool::fallbackStartsOncePerAction_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("starts"); // innoextract's action of each start
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("-v") << "-v" << QString() << QStringList { "-l" } << QStringList();
+    QTest::newRow("-t") << "-t" << QString() << QStringList { "-t" } << QStringList();
+    // The extraction lists the entries as it writes them, also with a mask.
+    QTest::newRow("-x") << "-x" << QString() << QStringList { "-e" }
+                        << QStringList { "{app}/bin/tool.dat", "{app}/data/config.ini",
+                               "{app}/docs/Grüße.txt", "{app}/docs/deep/nested/level3/deep.txt",
+                               "{app}/docs/user guide.txt", "{app}/empty.txt", "{app}/readme.txt" };
+    QTest::newRow("-x with a mask") << "-x" << "*.ini" << QStringList { "-e" }
+                                    << QStringList { "{app}/data/config.ini" };
+}
+
+void TestInnounpTool::fallbackStartsOncePerAction()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, mask);
+    QFETCH(QStringList, starts);
+    QFETCH(QStringList, written);
+    if (m_innoextract.isEmpty())
+        QSKIP("innoextract is not installed");
+    QTemporaryDir dir;
+    const QString log = dir.filePath("starts.log");
+    const QString wrapper = dir.filePath("engine.sh");
+    // The first of -e, -t or -l among the arguments, one line per start.
+    QVERIFY(WriteRealInstallerEngine(wrapper,
+        "for a do case $a in -e|-t|-l) echo $a >> '" + QFile::encodeName(log) + "'; break;; esac; done\n"));
+    QStringList args { command, m_older };
+    if (command == "-x")
+        args.insert(1, "-d" + dir.filePath("out"));
+    if (!mask.isEmpty())
+        args << mask;
+    const ToolRun run = RunInnounp(args, { { "INNOUNP_INNOEXTRACT", wrapper } });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    QStringList logged = QString::fromUtf8(ReadAll(log)).split('\n', Qt::SkipEmptyParts);
+    logged.sort();
+    QCOMPARE(logged, starts);
+    // Only the selected files, and no staging folder left.
+    QStringList files;
+    QDirIterator it(dir.filePath("out"), QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(!path.contains("/.innounp-"), qPrintable(path));
+        if (QFileInfo(path).isFile())
+            files << QDir(dir.filePath("out")).relativeFilePath(path);
+    }
+    files.sort();
+    QCOMPARE(files, written);
+}
+
 void TestInnounpTool::failures_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -937,14 +996,23 @@ void TestInnounpTool::damage()
 void TestInnounpTool::forgedEntries_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("location beyond the last") << "beyond";
-    QTest::newRow("size of 2^63 - 1 bytes") << "size";
+    QTest::addColumn<QString>("setup"); // below the shared fixtures
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("password");
+    QTest::newRow("location beyond the last") << "beyond" << "6.4.1/basic-6.4.1.exe" << "basic" << QStringList {};
+    QTest::newRow("size of 2^63 - 1 bytes") << "size" << "6.4.1/basic-6.4.1.exe" << "basic" << QStringList {};
+    // The sum of its sizes once wrapped to a negative total.
+    QTest::newRow("size of 2^63 - 1 bytes, encrypted 5.5.1")
+        << "size" << "5.5.1/encrypted-5.5.1.exe" << "encrypted" << QStringList { "-pSecret123" };
 }
 
 void TestInnounpTool::forgedEntries()
 {
     QFETCH(QString, fault);
-    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
+    QFETCH(QString, setup);
+    QFETCH(QString, script);
+    QFETCH(QStringList, password);
+    setup.prepend(SharedDir + "/");
     if (!QFileInfo::exists(setup))
         QSKIP("the shared fixtures are not here");
     QTemporaryDir dir;
@@ -969,14 +1037,16 @@ void TestInnounpTool::forgedEntries()
             return { count };
         });
     QVERIFY(!lost.isEmpty());
-    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/basic.json");
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/" + script + ".json");
 
     const ToolRun listed = RunInnounp({ "-v", "-h", forged });
     QVERIFY2(listed.exitCode == 0, qPrintable(listed.lines.join('\n')));
     quint64 total = 0;
     for (const ManifestFile &file : files) {
         const bool damaged = lost.contains(file.installPath);
-        QVERIFY2(HasLine(listed.lines, file.installPath + (damaged ? " (damaged)" : "")), qPrintable(file.installPath));
+        const QString marks = QString(password.isEmpty() ? "" : " (encrypted)") + (damaged ? " (damaged)" : "");
+        QVERIFY2(HasLine(listed.lines, file.installPath + marks),
+            qPrintable(file.installPath + '\n' + listed.lines.join('\n')));
         total += damaged && fault == "size" ? quint64(huge) : (damaged ? 0 : quint64(file.size));
     }
     QVERIFY2(listed.lines.contains(QString("Total: %1 files, %2 bytes").arg(files.size()).arg(total)),
@@ -984,7 +1054,7 @@ void TestInnounpTool::forgedEntries()
 
     for (const QString &command : { QString("-t"), QString("-x") }) {
         const QString dest = dir.filePath("out" + command);
-        const ToolRun run = RunInnounp({ command, "-z", "-d" + dest, forged });
+        const ToolRun run = RunInnounp(QStringList { command, "-z", "-d" + dest } + password + QStringList { forged });
         QVERIFY2(run.exitCode == 2, qPrintable(run.lines.join('\n')));
         const QStringList errors = run.lines.filter(QRegularExpression("^<1>"));
         QCOMPARE(errors.size(), lost.size());
@@ -1115,7 +1185,6 @@ void TestInnounpTool::stopBySignal()
                 + "'; exec '" + m_sleep.toUtf8() + "' 30;; esac\n"));
         environment.insert("INNOUNP_INNOEXTRACT", wrapper);
         setup = m_older;
-        heading = "<0>Extracting \"Fixture Basic App\"";
     } else if (!QFileInfo::exists(BigSetup)) {
         QSKIP("the big installer of the shared fixtures is not here");
     }
@@ -1132,7 +1201,10 @@ void TestInnounpTool::stopBySignal()
     QVERIFY(process.waitForStarted());
     QByteArray seen;
     QDeadlineTimer deadline(60000);
-    while (!seen.contains(heading.toUtf8()) && !deadline.hasExpired() && process.state() == QProcess::Running) {
+    // Through innoextract the heading waits for its listing, which its
+    // extraction writes: the stop comes while that runs.
+    while (!fallback && !seen.contains(heading.toUtf8()) && !deadline.hasExpired()
+        && process.state() == QProcess::Running) {
         process.waitForReadyRead(100);
         seen += process.readAllStandardOutput();
     }

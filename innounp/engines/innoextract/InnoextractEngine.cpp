@@ -2,6 +2,8 @@
 
 #include "engines/innoextract/InnoextractOutput.h"
 
+#include "base/StringUtils.h"
+
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -63,7 +65,11 @@ InnoextractEngine::InnoextractEngine(const std::string &program)
     m_program = FindProgram(wanted);
 }
 
-InnoextractEngine::~InnoextractEngine() { stopPrefetch(); }
+InnoextractEngine::~InnoextractEngine()
+{
+    stopPrefetch();
+    base::Wipe(m_password);
+}
 
 std::string InnoextractEngine::missingEngineHint() const
 {
@@ -132,6 +138,23 @@ void InnoextractEngine::passOnMessages(const Result &result)
     addMessages(result.err);
 }
 
+namespace {
+
+// The names of the files a run lists (or writes), one per entry, as
+// innoextract names them (with --collisions=rename-all's suffixes).
+std::vector<std::string> ListedNames(const std::vector<std::string> &out)
+{
+    std::vector<std::string> names;
+    for (const std::string &line : out) {
+        InnoextractListedFile file;
+        if (ParseInnoextractFileLine(line, &file) && !file.directory)
+            names.insert(names.end(), file.paths.begin(), file.paths.end());
+    }
+    return names;
+}
+
+} // namespace
+
 bool InnoextractEngine::readEntries(const Result &result)
 {
     std::vector<InnoextractListedFile> listed; // one per entry, flattened
@@ -199,16 +222,22 @@ EngineStatus InnoextractEngine::open(const SetupFile &setup, const std::string &
     m_entries.clear();
     m_suffixes.clear();
     m_tested.reset();
+    m_extracted.reset();
     if (m_program.empty()) {
         stopPrefetch();
         return EngineStatus::NotInstalled;
     }
     Result result;
+    const bool extracted = purpose == Purpose::Extract && m_prefetch != nullptr;
     if (purpose == Purpose::Test) {
         // The test itself names every entry: no listing first.
         result = run(BaseArguments + std::vector<std::string> { "-t", "--dump", "--collisions=rename-all" }
                 + passwordArguments(true) + std::vector<std::string> { "--", m_setupFile },
             passwordInput());
+    } else if (extracted) {
+        // The extraction lists the entries as -l would: one start for -x.
+        result = m_prefetch->finish(m_stop);
+        m_prefetch.reset();
     } else {
         result = run(BaseArguments
                 + std::vector<std::string> { "-l", "--dump", "--list-languages", "--show-password",
@@ -221,8 +250,10 @@ EngineStatus InnoextractEngine::open(const SetupFile &setup, const std::string &
         return EngineStatus::NotInstalled;
     }
     const bool headers = readEntries(result);
-    // A failed test that read the headers is the files' failure, told by test().
-    if (result.exitCode != 0 && (purpose != Purpose::Test || !headers || Mentions(result, "Incorrect password"))) {
+    // A failed test or extraction that read the headers is the files'
+    // failure, told by test() or extract().
+    const bool filesRun = purpose == Purpose::Test || extracted;
+    if (result.exitCode != 0 && (!filesRun || !headers || Mentions(result, "Incorrect password"))) {
         passOnMessages(result);
         stopPrefetch();
         return statusOfFailure(result);
@@ -233,6 +264,8 @@ EngineStatus InnoextractEngine::open(const SetupFile &setup, const std::string &
     }
     if (purpose == Purpose::Test)
         m_tested = std::make_unique<Result>(std::move(result));
+    else if (extracted)
+        m_extracted = std::make_unique<Result>(std::move(result));
     else
         passOnMessages(result);
     return EngineStatus::Ok;
@@ -243,11 +276,12 @@ std::vector<std::string> InnoextractEngine::extractArguments(const std::string &
 {
     // -T local: a stored local time is read in this machine's time zone, as
     // an installation here would set it.
+    // Not silent: it lists the entries as -l does while it writes them.
     std::vector<std::string> args = BaseArguments
-        + std::vector<std::string> { "-e", "-s", "--list-sizes", "--collisions=rename-all", "-T", "local", "-d",
-            m_paths.folderArgument(stagingDir) };
+        + std::vector<std::string> { "-e", "--dump", "--list-languages", "--show-password", "--collisions=rename-all",
+            "-T", "local", "-d", m_paths.folderArgument(stagingDir) };
     if (hasPassword)
-        args = args + std::vector<std::string> { "--password-file", "-" };
+        args = args + std::vector<std::string> { "--password-file", "-", "--check-password" };
     return args + std::vector<std::string> { "--", setupArgument };
 }
 
@@ -305,10 +339,10 @@ EngineStatus InnoextractEngine::extract(const std::vector<int> &chosen, EngineSi
         return EngineStatus::Failed;
     }
     Result result;
-    if (m_prefetch && m_prefetchDir == staging) {
-        // Everything is being written there already.
-        result = m_prefetch->finish(m_stop);
-        m_prefetch.reset();
+    if (m_extracted && m_prefetchDir == staging) {
+        // Everything was written there while open() read the listing.
+        result = std::move(*m_extracted);
+        m_extracted.reset();
     } else {
         stopPrefetch();
         result = run(extractArguments(staging, m_setupFile, m_hasPassword), passwordInput());
@@ -321,14 +355,7 @@ EngineStatus InnoextractEngine::extract(const std::vector<int> &chosen, EngineSi
     passOnMessages(result);
 
     // It writes every file, in the listing's order, and names each as it goes.
-    std::vector<std::string> staged;
-    for (const std::string &line : result.out) {
-        uint64_t size;
-        std::string path;
-        bool directory;
-        if (ParseInnoextractSizeLine(line, &size, &path, &directory) && !directory)
-            staged.push_back(path);
-    }
+    const std::vector<std::string> staged = ListedNames(result.out);
     const bool complete = result.exitCode == 0 && staged.size() == m_entries.size();
     if (result.exitCode == 0 && !complete)
         addMessage("The engine wrote " + std::to_string(staged.size()) + " files for "

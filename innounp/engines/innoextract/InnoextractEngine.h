@@ -58,8 +58,10 @@ private:
     // files innoextract writes can be told apart.
     std::vector<std::string> m_suffixes;
     std::unique_ptr<Result> m_tested; // the test run made by open()
-    // An extraction of everything started before the headers were read.
+    // An extraction of everything started before the headers were read; its
+    // output lists the entries as -l does, so open() reads them from it.
     std::unique_ptr<ChildProcess> m_prefetch;
     std::string m_prefetchDir;
+    std::unique_ptr<Result> m_extracted; // that extraction, finished by open()
     const std::atomic<bool> *m_stop = nullptr;
 };

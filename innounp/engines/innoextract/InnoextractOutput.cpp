@@ -1,6 +1,5 @@
 #include "engines/innoextract/InnoextractOutput.h"
 
-#include <charconv>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -136,29 +135,6 @@ bool ParseInnoextractSizeText(std::string_view text, uint64_t *bytes)
         }
     }
     return false;
-}
-
-bool ParseInnoextractSizeLine(std::string_view line, uint64_t *size, std::string *path, bool *directory)
-{
-    if (line.empty())
-        return false;
-    if (line.back() == '/') {
-        *directory = true;
-        *size = 0;
-        *path = std::string(line);
-        return true;
-    }
-    const size_t blank = line.find(' ');
-    if (blank == std::string_view::npos || blank == 0)
-        return false;
-    uint64_t value = 0;
-    const auto result = std::from_chars(line.data(), line.data() + blank, value);
-    if (result.ec != std::errc() || result.ptr != line.data() + blank)
-        return false;
-    *directory = false;
-    *size = value;
-    *path = std::string(line.substr(blank + 1));
-    return true;
 }
 
 namespace {

@@ -25,9 +25,6 @@ bool ParseInnoextractFileLine(std::string_view line, InnoextractListedFile *file
 // "2.97 KiB" as bytes (rounded as innoextract rounded it); false when it is no size.
 bool ParseInnoextractSizeText(std::string_view text, uint64_t *bytes);
 
-// `--list-sizes` in silent mode: "size path", or "path/" for a folder.
-bool ParseInnoextractSizeLine(std::string_view line, uint64_t *size, std::string *path, bool *directory);
-
 // With --collisions=rename-all innoextract appends "#component", "@lang",
 // "@32bit" or "$n" to the names of colliding files, so a head that two or
 // more names share is a stored path. Per name: its stored path, and the
