@@ -281,10 +281,10 @@ void TOutputPane::Paint(QPainter &painter)
     const int first = sbVert->value();
     for (int r = 0; r < rows; ++r) {
         const int i = first + r;
-        const QString text = i < count ? FEntries.at(i) : QString();
+        const QString line = i < count ? FEntries.at(i) : QString();
         int x = 5 - sbHorz->value();
         const int y = LineHeight * r + 5;
-        ScanMarkup(text, [&](const TMarkupPiece &piece) {
+        ScanMarkup(line, [&](const TMarkupPiece &piece) {
             // Digits 5 to 9 select no colour.
             const QColor colour = MarkerColour(piece.colour, base, text);
             if (colour.isValid())

@@ -1781,15 +1781,26 @@ void TestMainForm::darkTheme()
     QVERIFY(Start({}, Expect::FileDialog));
     SetPaneHeight(180);
     m_form->setPalette(DarkPalette());
-    Fill({QStringLiteral("<0>Name:<2>value"), QStringLiteral("<1>failed")}, false);
+    Fill({QStringLiteral("<0>Name:<2>value"), QStringLiteral("<0>after a green piece"), QStringLiteral("<1>failed")},
+         false);
     const QImage pane = GrabPane();
     // The pane follows the palette: dark base, light text.
     QCOMPARE(QColor(pane.pixel(pane.width() - 2, pane.height() - 2)), QColor(0x2A, 0x2A, 0x2A));
-    bool lightInk = false;
-    for (int x = 0; x < 60 && !lightInk; ++x)
-        for (int y = 5; y < 21 && !lightInk; ++y)
-            lightInk = QColor(pane.pixel(x, y)).lightnessF() > 0.7;
-    QVERIFY(lightInk);
+    // Each row's ink: <0> is the palette's text, also after a coloured piece.
+    const int lineHeight = m_form->paShowText->LineHeight;
+    auto inkOfRow = [&](int row, int width) {
+        bool light = false, coloured = false;
+        for (int x = 0; x < width; ++x)
+            for (int y = 5 + row * lineHeight; y < 5 + (row + 1) * lineHeight; ++y) {
+                const QColor c(pane.pixel(x, y));
+                light = light || (c.lightnessF() > 0.7 && c.hsvSaturationF() < 0.1);
+                coloured = coloured || c.hsvSaturationF() > 0.3;
+            }
+        return std::make_pair(light, coloured);
+    };
+    QVERIFY(inkOfRow(0, 40).first);
+    QCOMPARE(inkOfRow(1, 200), std::make_pair(true, false));
+    QCOMPARE(inkOfRow(2, 60).second, true);
     // The glyphs stay visible: enough of each icon stands out from the window.
     for (QPushButton *button : m_form->findChildren<QPushButton *>()) {
         if (button->icon().isNull())
