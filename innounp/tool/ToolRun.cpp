@@ -221,6 +221,26 @@ private:
     std::unordered_map<int, PendingFile> m_pending;
 };
 
+// How extraction and testing end alike: the engine's messages, a missing
+// engine, masks that matched nothing, a data password, the summary line.
+int FinishUnpack(UnpackEngine &engine, EngineStatus status, const Selection &selection, UnpackCounts &counts,
+    bool ioFailure, RunReport &report)
+{
+    PassOnMessages(engine, report);
+    if (status == EngineStatus::NotInstalled) {
+        report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
+        return ExitOther;
+    }
+    ReportUnmatched(selection, report, counts);
+    ReportDataPassword(status, report);
+    report.unpackFinished(counts);
+    if (status != EngineStatus::Ok)
+        return ExitForEngine(status);
+    if (ioFailure)
+        return ExitOther;
+    return counts.failed ? ExitUnreadable : ExitOk;
+}
+
 int Extract(const ToolOptions &options, UnpackEngine &engine, const SetupView &view, SafeDestination &destination,
     RunReport &report, const std::atomic<bool> *stop)
 {
@@ -272,19 +292,7 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, const SetupView &v
         destination.discardIfCreated();
     if (Stopped(stop))
         return ExitOther;
-    PassOnMessages(engine, report);
-    if (status == EngineStatus::NotInstalled) {
-        report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
-        return ExitOther;
-    }
-    ReportUnmatched(selection, report, counts);
-    ReportDataPassword(status, report);
-    report.unpackFinished(counts);
-    if (status != EngineStatus::Ok)
-        return ExitForEngine(status);
-    if (sink.ioFailure)
-        return ExitOther;
-    return counts.failed ? ExitUnreadable : ExitOk;
+    return FinishUnpack(engine, status, selection, counts, sink.ioFailure, report);
 }
 
 class TestSink : public EngineSink {
@@ -340,17 +348,7 @@ int Test(const ToolOptions &options, UnpackEngine &engine, const SetupView &view
         [&](EngineSink &counted) { return engine.test(selection.inside, counted); });
     if (Stopped(stop))
         return ExitOther;
-    PassOnMessages(engine, report);
-    if (status == EngineStatus::NotInstalled) {
-        report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
-        return ExitOther;
-    }
-    ReportUnmatched(selection, report, counts);
-    ReportDataPassword(status, report);
-    report.unpackFinished(counts);
-    if (status != EngineStatus::Ok)
-        return ExitForEngine(status);
-    return counts.failed ? ExitUnreadable : ExitOk;
+    return FinishUnpack(engine, status, selection, counts, false, report);
 }
 
 } // namespace
