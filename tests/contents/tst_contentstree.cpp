@@ -13,11 +13,11 @@ namespace {
 std::vector<TContentsEntry> Entries(const QStringList &paths)
 {
     std::vector<TContentsEntry> entries;
-    for (const QString &spec : paths) {
+    for (const QString &item : paths) {
         // "path" or "path=kind" for a file made from the headers.
         TContentsEntry entry;
-        entry.Path = spec.section(u'=', 0, 0);
-        entry.Embedded = spec.section(u'=', 1);
+        entry.Path = item.section(u'=', 0, 0);
+        entry.Embedded = item.section(u'=', 1);
         entry.Size = entry.Path.size();
         entries.push_back(entry);
     }
