@@ -37,22 +37,22 @@ std::string ErrnoText(int error)
     return std::strerror(error);
 }
 
-std::string AsciiUpper(std::string_view text)
+namespace {
+
+// Letters first..first+25 moved by `by`; everything else as it is.
+std::string ShiftedLetters(std::string_view text, char first, int by)
 {
     std::string out(text);
     for (char &c : out)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+        if (c >= first && c <= first + 25)
+            c = char(c + by);
     return out;
 }
 
-std::string AsciiLower(std::string_view text)
-{
-    std::string out(text);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
+} // namespace
+
+std::string AsciiUpper(std::string_view text) { return ShiftedLetters(text, 'a', 'A' - 'a'); }
+
+std::string AsciiLower(std::string_view text) { return ShiftedLetters(text, 'A', 'a' - 'A'); }
 
 } // namespace base

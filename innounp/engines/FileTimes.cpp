@@ -23,12 +23,12 @@ std::optional<FileTime> FileTimeOf(int64_t ticks, bool utc)
     // rules on every call, and an installer's files share few times (those
     // of its build), so each second's answer is kept.
     struct Known {
-        int64_t wall = -1;
+        std::optional<int64_t> wall;
         std::optional<int64_t> local;
     };
     static thread_local std::array<Known, 64> known;
     Known &slot = known[uint64_t(seconds) % known.size()];
-    if (slot.wall != seconds || seconds == -1) {
+    if (slot.wall != seconds) {
         slot.wall = seconds;
         slot.local = std::nullopt;
         const time_t wall = time_t(seconds);
