@@ -14,7 +14,7 @@ esac
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-gtk-platformtheme
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-gtk-platformtheme libglib2.0-dev
   gettext innoextract fonts-liberation
   liblzma-dev zlib1g-dev libbz2-dev nettle-dev libsodium-dev nlohmann-json3-dev
 )

@@ -4,7 +4,9 @@
 #include "util/NumberUtils.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QMimeDatabase>
 #include <QStyle>
 
@@ -400,6 +402,32 @@ TContentsView::TContentsView(QWidget *parent)
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     setDefaultDropAction(Qt::CopyAction);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column != 0)
+            FitNameColumn();
+    });
+}
+
+void TContentsView::FitNameColumn()
+{
+    QHeaderView *columns = header();
+    int others = 0;
+    for (int column = 1; column < columns->count(); ++column)
+        if (!columns->isSectionHidden(column))
+            others += columns->sectionSize(column);
+    const int width = qMax(MinNameWidth, viewport()->width() - others);
+    if (columns->count() > 0 && columns->sectionSize(0) != width)
+        columns->resizeSection(0, width);
+}
+
+bool TContentsView::viewportEvent(QEvent *event)
+{
+    // Also when a scroll bar comes or goes.
+    if (event->type() == QEvent::Resize)
+        FitNameColumn();
+    return QTreeView::viewportEvent(event);
 }
 
 void TContentsView::keyPressEvent(QKeyEvent *event)
@@ -412,6 +440,24 @@ void TContentsView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void TContentsView::SetEmptyText(const QString &text)
+{
+    if (text == FEmptyText)
+        return;
+    FEmptyText = text;
+    viewport()->update();
+}
+
+void TContentsView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (FEmptyText.isEmpty() || (model() && model()->rowCount() > 0))
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, FEmptyText);
 }
 
 void TContentsView::startDrag(Qt::DropActions)

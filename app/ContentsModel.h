@@ -101,6 +101,14 @@ class TContentsView : public QTreeView {
 public:
     explicit TContentsView(QWidget *parent = nullptr);
 
+    // Shown in the middle of the view while it has no rows ("No entry
+    // matches ..."); empty for none.
+    void SetEmptyText(const QString &text);
+    QString EmptyText() const { return FEmptyText; }
+    // The first column takes the width the others leave, never less than this.
+    static constexpr int MinNameWidth = 220;
+    void FitNameColumn();
+
 Q_SIGNALS:
     void PreviewRequested(const QModelIndex &index);
     void DragRequested();
@@ -108,4 +116,9 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    QString FEmptyText;
 };

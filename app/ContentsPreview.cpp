@@ -1,9 +1,14 @@
 #include "app/ContentsPreview.h"
 
+#include "app/PascalHighlighter.h"
+#include "contents/PreviewText.h"
 #include "i18n/Translate.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,8 +61,10 @@ TContentsPreview::~TContentsPreview()
         QDir(FFolder).removeRecursively();
 }
 
-void TContentsPreview::ShowText(const QString &text, const QString &encodingName)
+void TContentsPreview::ShowText(const QString &text, const QString &encodingName, bool pascal)
 {
+    if (pascal && !Highlighter)
+        Highlighter = new TPascalHighlighter(edText->document(), edText->palette());
     edText->setPlainText(text);
     edText->show();
     saImage->hide();
@@ -77,6 +84,45 @@ void TContentsPreview::ShowImage(const QImage &image, const QString &format)
     if (wanted.width() < width() && wanted.height() < height())
         resize(qMax(wanted.width(), 360), qMax(wanted.height(), 240));
     saImage->setFocus();
+}
+
+void TContentsPreview::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The viewer's palette: its text field takes it over only afterwards.
+    if (Highlighter && event->type() == QEvent::PaletteChange)
+        Highlighter->SetPalette(palette());
+}
+
+QString ShowContentsPreview(QWidget *parent, const QString &file, const QString &folder, const QString &name,
+                            bool unicodeInstaller)
+{
+    auto *preview = new TContentsPreview(name, parent);
+    preview->SetFolder(folder);
+    if (PreviewKindOf(name) == TPreviewKind::Image) {
+        QImageReader reader(file);
+        const QString format = QString::fromLatin1(reader.format());
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            delete preview;
+            return QString(_("%1 is no image Crateview can show: %2")).arg(name, reader.errorString());
+        }
+        preview->ShowImage(image, format);
+    } else {
+        QFile input(file);
+        if (!input.open(QIODevice::ReadOnly)) {
+            delete preview;
+            return input.errorString();
+        }
+        const QByteArray bytes = input.readAll();
+        const TTextEncoding encoding = DecideTextEncoding(bytes, unicodeInstaller);
+        preview->ShowText(DecodeText(bytes, encoding), TextEncodingName(encoding),
+                          name.endsWith(QLatin1String(".pas"), Qt::CaseInsensitive));
+    }
+    preview->show();
+    preview->raise();
+    preview->activateWindow();
+    return QString();
 }
 
 void TContentsPreview::keyPressEvent(QKeyEvent *event)

@@ -1,9 +1,14 @@
 #include "app/ContentsWindow.h"
 
+#include "app/ContentsDrag.h"
+#include "app/ContentsInfoPanel.h"
+#include "app/ContentsJobTracker.h"
 #include "app/ContentsPreview.h"
+#include "app/ContentsQueries.h"
+#include "app/DesktopOpen.h"
+#include "app/UnpackMain.h"
 #include "contents/EntryList.h"
 #include "contents/PreviewText.h"
-#include "dialogs/InputString.h"
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/ShellDirDlg.h"
 #include "i18n/Translate.h"
@@ -15,34 +20,33 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
-#include <QDrag>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
-#include <QJsonArray>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
-#include <QStyle>
-#include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
-#include <QUrl>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
 
 // Bigger texts are opened with the desktop's program, not shown here.
 constexpr qint64 MaxPreviewBytes = 32 * 1024 * 1024;
+
+const QSize DesignedSize(980, 640);
+const QList<int> DesignedSplitter{680, 300};
+// Size, Modified, Components, Tasks, Languages; the name takes what is left.
+const QList<int> DesignedColumns{80, 120, 120, 90, 90};
 
 template <typename Widget>
 Widget *Named(Widget *widget, const char *name)
@@ -56,82 +60,10 @@ QString SizeText(qint64 bytes)
     return FormatSize(false, false, QChar(), bytes);
 }
 
-QString Bytes(qint64 bytes)
+qint64 WrittenSize(const QString &file)
 {
-    return QString(_("%1 bytes")).arg(QLocale().toString(bytes));
-}
-
-QString YesNo(bool value)
-{
-    return value ? _("yes") : _("no");
-}
-
-// Green and red that read well on the palette's base, light or dark.
-QColor ResultColor(bool ok, const QPalette &palette)
-{
-    const bool dark = palette.color(QPalette::Window).lightness() < 128;
-    if (ok)
-        return dark ? QColor(0x6c, 0xd6, 0x7e) : QColor(0x1a, 0x7f, 0x37);
-    return dark ? QColor(0xff, 0x7b, 0x72) : QColor(0xc0, 0x1c, 0x28);
-}
-
-// A table of label and value rows for the detail panel.
-class THtmlTable {
-public:
-    void Row(const QString &label, const QString &value, bool fixed = false)
-    {
-        QString shown = value.toHtmlEscaped();
-        if (fixed)
-            shown = QStringLiteral("<code>") + shown + QStringLiteral("</code>");
-        FHtml += QStringLiteral("<tr><td style=\"padding-right:12px\"><b>%1</b></td><td>%2</td></tr>")
-                     .arg(label.toHtmlEscaped(), shown);
-    }
-    void Heading(const QString &text)
-    {
-        FHtml += QStringLiteral("<tr><td colspan=\"2\" style=\"padding-top:8px\"><b><u>%1</u></b></td></tr>")
-                     .arg(text.toHtmlEscaped());
-    }
-    QString Html() const { return QStringLiteral("<table cellspacing=\"2\">") + FHtml + QStringLiteral("</table>"); }
-
-private:
-    QString FHtml;
-};
-
-QString InfoValueText(const QJsonValue &value)
-{
-    if (value.isBool())
-        return YesNo(value.toBool());
-    if (value.isDouble())
-        return QLocale::c().toString(value.toInteger());
-    if (value.isArray()) {
-        QStringList items;
-        for (const QJsonValue &item : value.toArray())
-            items << InfoValueText(item);
-        return items.join(QStringLiteral(", "));
-    }
-    return value.toString();
-}
-
-QString ConditionText(const QStringList &list)
-{
-    return list.isEmpty() ? _("none (always)") : list.join(QStringLiteral(", "));
-}
-
-QString EmbeddedKindText(const QString &kind)
-{
-    static const QHash<QString, const char *> kinds{
-        {QStringLiteral("script"), N_("the installer's script, rebuilt from its headers")},
-        {QStringLiteral("license"), N_("license text")},
-        {QStringLiteral("infobefore"), N_("information shown before installing")},
-        {QStringLiteral("infoafter"), N_("information shown after installing")},
-        {QStringLiteral("compiledcode"), N_("compiled [Code]")},
-        {QStringLiteral("codesummary"), N_("summary of the compiled [Code]")},
-        {QStringLiteral("wizardimage"), N_("wizard image")},
-        {QStringLiteral("dll"), N_("helper DLL of Setup")},
-        {QStringLiteral("language"), N_("language file")},
-    };
-    const auto found = kinds.constFind(kind);
-    return found == kinds.constEnd() ? kind : _(found.value());
+    const QFileInfo info(file);
+    return info.isFile() ? info.size() : -1;
 }
 
 } // namespace
@@ -144,18 +76,23 @@ TContentsWindow::TContentsWindow(const QString &setupFile, const QString &tool, 
     , SetupFile(setupFile)
     , UnpProg(tool)
     , FDirDialog(dirDialog)
+    , FDrag(std::make_unique<TContentsDrag>())
+    , FOverwriteQuery(std::make_unique<TOverwriteDialogQuery>(this))
 {
     setObjectName(QStringLiteral("ContentsWindow"));
     setWindowTitle(QString(_("%1 – Contents")).arg(ShownName(QFileInfo(setupFile).fileName())));
     setWindowIcon(QIcon(QStringLiteral(":/icons/crateview.svg")));
     CreateComponents();
-    resize(980, 640);
+    resize(DesignedSize);
+    // The keyboard starts in the tree.
+    tvContents->setFocus();
     QTimer::singleShot(0, this, &TContentsWindow::Reload);
 }
 
 TContentsWindow::~TContentsWindow()
 {
-    // The job goes first (it ends the tool), then the private folder.
+    // The jobs go first (they end the tool), then the private folder.
+    FExtractRun.reset();
     FJob.reset();
 }
 
@@ -166,7 +103,7 @@ QString TContentsWindow::DefaultDestination(const QString &setupFile)
 
 void TContentsWindow::CreateComponents()
 {
-    auto makeButton = [this](QWidget *parent, const char *name, const QString &icon, const QString &text) {
+    auto makeButton = [](QWidget *parent, const char *name, const QString &icon, const QString &text) {
         auto *button = Named(new QPushButton(text, parent), name);
         button->setIcon(QIcon(QStringLiteral(":/icons/") + icon + QStringLiteral(".svg")));
         button->setAutoDefault(false);
@@ -174,28 +111,34 @@ void TContentsWindow::CreateComponents()
     };
 
     pnTools = Named(new QWidget(this), "pnTools");
-    bbExtractSelected = makeButton(pnTools, "bbExtractSelected", QStringLiteral("extract"), _("Extract selected..."));
-    bbExtractAll = makeButton(pnTools, "bbExtractAll", QStringLiteral("start"), _("Extract all..."));
-    cxStrip = Named(new QCheckBox(_("Without paths"), pnTools), "cxStrip");
-    cxOverwrite = Named(new QCheckBox(_("Overwrite files"), pnTools), "cxOverwrite");
-    bbReload = makeButton(pnTools, "bbReload", QStringLiteral("file-list"), _("Reload"));
+    // The buttons sit in a tool bar, which puts what does not fit into its
+    // overflow menu: the window fits a narrow screen and the filter stays.
+    tbTools = Named(new QToolBar(pnTools), "tbTools");
+    tbTools->setMovable(false);
+    tbTools->setFloatable(false);
+    bbExtractSelected = makeButton(tbTools, "bbExtractSelected", QStringLiteral("extract"), _("Extract selected..."));
+    bbExtractAll = makeButton(tbTools, "bbExtractAll", QStringLiteral("start"), _("Extract all..."));
+    cxStrip = Named(new QCheckBox(_("Without paths"), tbTools), "cxStrip");
+    cxOverwrite = Named(new QCheckBox(_("Overwrite files"), tbTools), "cxOverwrite");
+    cxOverwrite->setToolTip(_("Replace files that exist without asking"));
+    bbReload = makeButton(tbTools, "bbReload", QStringLiteral("file-list"), _("Reload"));
     bbReload->setToolTip(_("Read the installer again (F5)"));
+    for (QWidget *tool : std::initializer_list<QWidget *>{bbExtractSelected, bbExtractAll, cxStrip, cxOverwrite, bbReload}) {
+        tbTools->addWidget(tool);
+        if (tool == bbExtractAll || tool == cxOverwrite)
+            tbTools->addSeparator();
+    }
     auto *laFilter = Named(new QLabel(_("&Filter:"), pnTools), "laFilter");
     edFilter = Named(new QLineEdit(pnTools), "edFilter");
     edFilter->setPlaceholderText(_("name, component, task or language"));
     edFilter->setClearButtonEnabled(true);
-    edFilter->setMinimumWidth(220);
+    edFilter->setMinimumWidth(120);
     laFilter->setBuddy(edFilter);
-    auto *tools = new QHBoxLayout(pnTools);
-    tools->setContentsMargins(0, 0, 0, 0);
-    tools->addWidget(bbExtractSelected);
-    tools->addWidget(bbExtractAll);
-    tools->addWidget(cxStrip);
-    tools->addWidget(cxOverwrite);
-    tools->addWidget(bbReload);
-    tools->addStretch(1);
-    tools->addWidget(laFilter);
-    tools->addWidget(edFilter);
+    loTools = new QHBoxLayout(pnTools);
+    loTools->setContentsMargins(0, 0, 0, 0);
+    loTools->addWidget(tbTools, 1);
+    loTools->addWidget(laFilter);
+    loTools->addWidget(edFilter);
 
     Model = new TContentsModel(this);
     Proxy = new TContentsProxyModel(this);
@@ -203,59 +146,41 @@ void TContentsWindow::CreateComponents()
     tvContents = Named(new TContentsView(this), "tvContents");
     tvContents->setModel(Proxy);
     tvContents->sortByColumn(TContentsModel::colName, Qt::AscendingOrder);
-    QHeaderView *header = tvContents->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    const int widths[] = {300, 80, 120, 120, 90, 90};
-    for (int column = 0; column < TContentsModel::colCount; ++column)
-        header->resizeSection(column, widths[column]);
+    for (int column = 1; column < TContentsModel::colCount; ++column)
+        tvContents->header()->resizeSection(column, DesignedColumns[column - 1]);
     tvContents->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    tabDetails = Named(new QTabWidget(this), "tabDetails");
-    tbEntry = Named(new QTextBrowser(tabDetails), "tbEntry");
-    tbSetup = Named(new QTextBrowser(tabDetails), "tbSetup");
-    tbSetup->setOpenExternalLinks(false);
-    tabDetails->addTab(tbEntry, _("Entry"));
-    tabDetails->addTab(tbSetup, _("Setup"));
-    auto *splitter = Named(new QSplitter(Qt::Horizontal, this), "spContents");
-    splitter->addWidget(tvContents);
-    splitter->addWidget(tabDetails);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({680, 300});
+    pnInfo = new TContentsInfoPanel(this);
+    tabDetails = pnInfo;
+    tbEntry = pnInfo->tbEntry;
+    tbSetup = pnInfo->tbSetup;
+    spContents = Named(new QSplitter(Qt::Horizontal, this), "spContents");
+    spContents->addWidget(tvContents);
+    spContents->addWidget(pnInfo);
+    spContents->setStretchFactor(0, 3);
+    spContents->setStretchFactor(1, 1);
+    spContents->setChildrenCollapsible(false);
+    spContents->setSizes(DesignedSplitter);
 
-    pnProgress = Named(new QWidget(this), "pnProgress");
-    pbProgress = Named(new QProgressBar(pnProgress), "pbProgress");
-    pbProgress->setRange(0, 1000);
-    pbProgress->setTextVisible(true);
-    laProgress = Named(new QLabel(pnProgress), "laProgress");
-    bbStop = makeButton(pnProgress, "bbStop", QStringLiteral("quit"), _("Stop"));
-    bbStop->setToolTip(_("Stop the unpack tool (Esc)"));
-    auto *progress = new QHBoxLayout(pnProgress);
-    progress->setContentsMargins(0, 0, 0, 0);
-    progress->addWidget(pbProgress, 2);
-    progress->addWidget(laProgress, 3);
-    progress->addWidget(bbStop);
-    pnProgress->hide();
-
-    pnResult = Named(new QWidget(this), "pnResult");
-    laResult = Named(new QLabel(pnResult), "laResult");
-    laResult->setWordWrap(true);
-    laResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    bbOpenFolder = makeButton(pnResult, "bbOpenFolder", QStringLiteral("select-dir"), _("Open folder"));
-    auto *result = new QHBoxLayout(pnResult);
-    result->setContentsMargins(0, 0, 0, 0);
-    result->addWidget(laResult, 1);
-    result->addWidget(bbOpenFolder);
-    pnResult->hide();
+    JobTracker = new TContentsJobTracker(this);
+    pnProgress = JobTracker->pnProgress;
+    pbProgress = JobTracker->pbProgress;
+    laProgress = JobTracker->laProgress;
+    bbStop = JobTracker->bbStop;
+    pnResult = JobTracker->pnResult;
+    laResult = JobTracker->laResult;
+    edResultDetails = JobTracker->edResultDetails;
+    bbOpenFolder = JobTracker->bbOpenFolder;
+    laNote = JobTracker->laNote;
 
     laStatus = Named(new QLabel(this), "laStatus");
+    // A long status never widens the window.
+    laStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pnTools);
-    layout->addWidget(splitter, 1);
-    layout->addWidget(pnProgress);
-    layout->addWidget(pnResult);
+    layout->addWidget(spContents, 1);
+    layout->addWidget(JobTracker);
     layout->addWidget(laStatus);
 
     auto action = [this](const char *name, const QString &text, const QKeySequence &keys) {
@@ -267,12 +192,13 @@ void TContentsWindow::CreateComponents()
     };
     actPreview = action("actPreview", _("Preview"), QKeySequence());
     actOpenWith = action("actOpenWith", _("Open with the default application"), QKeySequence());
+    actOpenWithChoice = action("actOpenWithChoice", _("Open with..."), QKeySequence());
     actExtractSelected = action("actExtractSelected", _("Extract selected..."), QKeySequence(Qt::CTRL | Qt::Key_E));
     actExtractAll = action("actExtractAll", _("Extract all..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     actStop = action("actStop", _("Stop"), QKeySequence(Qt::Key_Escape));
     actReload = action("actReload", _("Reload"), QKeySequence(Qt::Key_F5));
     actFilter = action("actFilter", _("Filter"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    tvContents->addActions({actPreview, actOpenWith, actExtractSelected, actExtractAll});
+    tvContents->addActions({actPreview, actOpenWith, actOpenWithChoice, actExtractSelected, actExtractAll});
 
     FFilterTimer = new QTimer(this);
     FFilterTimer->setSingleShot(true);
@@ -284,8 +210,8 @@ void TContentsWindow::CreateComponents()
     connect(bbExtractSelected, &QPushButton::clicked, this, &TContentsWindow::ExtractSelectedClick);
     connect(bbExtractAll, &QPushButton::clicked, this, &TContentsWindow::ExtractAll);
     connect(bbReload, &QPushButton::clicked, this, &TContentsWindow::Reload);
-    connect(bbStop, &QPushButton::clicked, this, &TContentsWindow::StopClick);
-    connect(bbOpenFolder, &QPushButton::clicked, this, &TContentsWindow::OpenFolderClick);
+    connect(JobTracker, &TContentsJobTracker::StopClicked, this, &TContentsWindow::StopClick);
+    connect(JobTracker, &TContentsJobTracker::OpenFolderClicked, this, &TContentsWindow::OpenFolderClick);
     connect(actExtractSelected, &QAction::triggered, this, &TContentsWindow::ExtractSelectedClick);
     connect(actExtractAll, &QAction::triggered, this, &TContentsWindow::ExtractAll);
     connect(actStop, &QAction::triggered, this, &TContentsWindow::StopClick);
@@ -296,6 +222,7 @@ void TContentsWindow::CreateComponents()
     });
     connect(actPreview, &QAction::triggered, this, [this] { PreviewIndex(tvContents->currentIndex()); });
     connect(actOpenWith, &QAction::triggered, this, &TContentsWindow::OpenWithCurrent);
+    connect(actOpenWithChoice, &QAction::triggered, this, &TContentsWindow::OpenWithChoiceCurrent);
     connect(edFilter, &QLineEdit::textChanged, this, &TContentsWindow::FilterChanged);
     connect(FFilterTimer, &QTimer::timeout, this, &TContentsWindow::ApplyFilter);
     connect(FStatusTimer, &QTimer::timeout, this, &TContentsWindow::UpdateStatus);
@@ -306,12 +233,65 @@ void TContentsWindow::CreateComponents()
         if (!Model->Tree().IsFolder(Model->NodeOf(Proxy->mapToSource(index))))
             PreviewIndex(index);
     });
-    connect(tvContents->selectionModel(), &QItemSelectionModel::selectionChanged, FStatusTimer,
-            qOverload<>(&QTimer::start));
+    connect(tvContents->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TContentsWindow::SelectionChanged);
     connect(tvContents->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TContentsWindow::UpdateEntryDetails);
     edFilter->installEventFilter(this);
+    setTabOrder(tvContents, pnInfo);
     UpdateActions();
+}
+
+// ---- Placement and settings --------------------------------------------------------------
+
+void TContentsWindow::ApplySettings(const TContentsSettings &settings)
+{
+    FSettings = settings;
+    resize(settings.Size.isValid() ? settings.Size : DesignedSize);
+    spContents->setSizes(settings.Splitter.size() == 2 ? settings.Splitter : DesignedSplitter);
+    const QList<int> &columns = settings.Columns.size() == DesignedColumns.size() ? settings.Columns : DesignedColumns;
+    for (int column = 1; column < TContentsModel::colCount; ++column)
+        tvContents->header()->resizeSection(column, qMax(columns[column - 1], 20));
+    if (isVisible())
+        FitIntoScreen();
+}
+
+TContentsSettings TContentsWindow::CurrentSettings() const
+{
+    TContentsSettings settings = FSettings;
+    settings.Size = size();
+    settings.Splitter = spContents->sizes();
+    settings.Columns.clear();
+    for (int column = 1; column < TContentsModel::colCount; ++column)
+        settings.Columns << tvContents->header()->sectionSize(column);
+    return settings;
+}
+
+void TContentsWindow::FitIntoScreen()
+{
+    // Before the frame is known the client area stands for it; the fit is
+    // done again once the window is framed.
+    const QRect frame = frameGeometry();
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect fitted = FitIntoWorkArea(frame, screen->availableGeometry());
+    if (fitted == frame)
+        return;
+    const QSize frameSize = frame.size() - size();
+    move(fitted.topLeft());
+    resize(fitted.size() - frameSize);
+}
+
+void TContentsWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (FFitted)
+        return;
+    FFitted = true;
+    FitIntoScreen();
+    // Once the window manager has framed it.
+    QTimer::singleShot(0, this, &TContentsWindow::FitIntoScreen);
 }
 
 // ---- Listing ---------------------------------------------------------------------------
@@ -333,7 +313,7 @@ void TContentsWindow::StartListing(bool checkOnly)
     if (!job->Start()) {
         const QString error = job->StartError();
         RunEnded();
-        ShowResult(false, error);
+        ShowResult(TResultView::Failure, error);
     }
 }
 
@@ -354,8 +334,14 @@ void TContentsWindow::ListingDone(bool checkOnly)
             StartListing(checkOnly);
             return;
         }
-        FAfterCheck = nullptr;
-        ShowResult(false, error->Message.isEmpty() ? _("This installer needs a password.") : error->Message);
+        if (checkOnly) {
+            // What waited for the password does not run.
+            FAfterCheck = nullptr;
+            ShowResult(TResultView::Neutral, _("Cancelled"));
+            return;
+        }
+        ShowResult(TResultView::Failure,
+                   error->Message.isEmpty() ? _("This installer needs a password.") : error->Message);
         return;
     }
     if (checkOnly) {
@@ -366,51 +352,60 @@ void TContentsWindow::ListingDone(bool checkOnly)
             if (after)
                 after();
         } else {
-            ShowResult(false, stopped ? _("Stopped.") : error ? error->Message : listing.Problem);
+            ShowResult(TResultView::Failure, stopped ? _("Stopped.") : error ? error->Message : listing.Problem);
         }
         return;
     }
     if (stopped) {
-        ShowResult(false, _("Stopped; the listing is not complete."));
+        ShowResult(TResultView::Failure, _("Stopped; the listing is not complete."));
         return;
     }
     if (!listing.Problem.isEmpty() || error) {
         Model->Clear();
-        ShowResult(false, error ? QString(_("The unpack tool cannot read this installer (%1): %2"))
-                                      .arg(error->Kind, error->Message)
-                                : listing.Problem);
+        ShowResult(TResultView::Failure,
+                   error ? QString(_("The unpack tool cannot read this installer (%1): %2")).arg(error->Kind, error->Message)
+                         : listing.Problem);
         UpdateSetupDetails();
         UpdateStatus();
         UpdateActions();
         return;
     }
     ClearResult();
+    const bool first = Model->Entries().empty();
+    const std::vector<int> expanded = first ? std::vector<int>() : ExpandedFolders();
     Model->SetListing(std::move(listing));
-    // The destination folders open; the rest waits for the user.
-    for (int row = 0; row < Proxy->rowCount(); ++row)
-        tvContents->expand(Proxy->index(row, 0));
+    if (first) {
+        // The destination folders open; the rest waits for the user.
+        for (int row = 0; row < Proxy->rowCount(); ++row)
+            tvContents->expand(Proxy->index(row, 0));
+    } else {
+        // The same installer again: the same folders open.
+        for (const int node : expanded)
+            if (size_t(node) < Model->Tree().Nodes.size() && Model->Tree().IsFolder(node))
+                tvContents->expand(Proxy->mapFromSource(Model->IndexOfNode(node)));
+    }
     if (!FInformation.Problem.isEmpty())
-        ShowResult(false, FInformation.Problem);
+        ShowResult(TResultView::Failure, FInformation.Problem);
     if (!edFilter->text().isEmpty())
         ApplyFilter();
+    // The keyboard works at once: on the first entry, nothing selected.
+    if (!tvContents->currentIndex().isValid() && Proxy->rowCount() > 0)
+        tvContents->selectionModel()->setCurrentIndex(Proxy->index(0, 0), QItemSelectionModel::NoUpdate);
+    if (!edFilter->hasFocus())
+        tvContents->setFocus();
     UpdateSetupDetails();
     UpdateEntryDetails();
     UpdateStatus();
     UpdateActions();
+    tvContents->FitNameColumn();
     tabDetails->setCurrentWidget(tbSetup);
 }
 
 bool TContentsWindow::AskPassword(bool wrong)
 {
-    QString text;
-    const QString prompt = wrong ? _("The password is wrong. Password of this installer:")
-                                 : _("This installer needs a password. Password:");
-    const bool ok = ShowInputStringDialog(CenterPos, windowTitle(), prompt, text, true);
-    if (ok)
-        FPassword = text;
-    else
-        FPassword.reset();
-    return ok;
+    const std::optional<QString> password = AskContentsPassword(this, wrong);
+    FPassword = password;
+    return password.has_value();
 }
 
 bool TContentsWindow::NeedsPassword(const std::vector<int> &entries) const
@@ -429,8 +424,10 @@ void TContentsWindow::WithPassword(const std::vector<int> &entries, std::functio
         action();
         return;
     }
-    if (!AskPassword(false))
+    if (!AskPassword(false)) {
+        ShowResult(TResultView::Neutral, _("Cancelled"));
         return;
+    }
     FAfterCheck = std::move(action);
     StartListing(true);
 }
@@ -456,7 +453,8 @@ void TContentsWindow::ExtractSelectedClick()
         return;
     const std::vector<int> entries = SelectedEntries();
     if (entries.empty()) {
-        ShowResult(false, _("Nothing is selected."));
+        ShowResult(TResultView::Failure, _("Nothing is selected."));
+        FHint = true;
         return;
     }
     Extract(entries);
@@ -474,7 +472,11 @@ void TContentsWindow::ExtractAll()
 
 bool TContentsWindow::ChooseDestination(QString &folder)
 {
-    const QString start = FDestination.isEmpty() ? DefaultDestination(SetupFile) : FDestination;
+    QString start = FDestination;
+    if (start.isEmpty() && !FSettings.LastFolder.isEmpty() && QFileInfo(FSettings.LastFolder).isDir())
+        start = FSettings.LastFolder;
+    if (start.isEmpty())
+        start = DefaultDestination(SetupFile);
     if (!FDirDialog) {
         folder = start;
         return true;
@@ -483,10 +485,13 @@ bool TContentsWindow::ChooseDestination(QString &folder)
     // again when another is chosen.
     const bool made = !QFileInfo(start).isDir() && QDir().mkpath(start);
     QString chosen = start;
-    const bool ok = FDirDialog->Execute(_("Extract to directory"), true, true, false, QDir::homePath(), chosen);
+    const bool ok = AskDestination(FDirDialog, this, chosen);
     chosen = QDir::cleanPath(chosen);
     if (made && (!ok || chosen != QDir::cleanPath(start)))
         QDir().rmdir(start);
+    // Back to this window, which the dialog covered.
+    raise();
+    activateWindow();
     if (!ok || chosen.isEmpty())
         return false;
     folder = chosen;
@@ -499,31 +504,21 @@ void TContentsWindow::Extract(const std::vector<int> &entries)
     if (!ChooseDestination(folder))
         return;
     FDestination = folder;
+    FSettings.LastFolder = folder;
     const bool strip = cxStrip->isChecked();
     const bool overwrite = cxOverwrite->isChecked();
     WithPassword(entries, [this, entries, folder, strip, overwrite] {
-        int files = 0;
-        qint64 bytes = 0;
-        for (const int index : entries) {
-            if (Model->Entries()[size_t(index)].External)
-                continue;
-            ++files;
-            bytes += Model->Entries()[size_t(index)].Size;
-        }
-        StartExtraction(TRun::Extract, entries, folder, strip, overwrite,
-                        [this, files, bytes](const TExtractResult &result, const QString &dest) {
-                            ExtractionDone(result, dest, files, bytes);
-                        });
+        StartExtractRun(entries, folder, strip, overwrite);
     });
 }
 
-void TContentsWindow::StartExtraction(TRun kind, const std::vector<int> &entries, const QString &folder, bool strip,
-                                      bool overwrite, TExtractDone done)
+void TContentsWindow::StartExtractRun(const std::vector<int> &entries, const QString &folder, bool strip,
+                                      bool overwrite)
 {
     const TEntryList list = MakeEntryList(Model->Entries(), entries);
     if (list.Count == 0) {
-        ShowResult(false, list.External > 0 ? _("The chosen entries are not stored in the installer.")
-                                            : _("Nothing to extract."));
+        ShowResult(TResultView::Failure, list.External > 0 ? _("The chosen entries are not stored in the installer.")
+                                                           : _("Nothing to extract."));
         return;
     }
     TExtractRequest request;
@@ -535,60 +530,77 @@ void TContentsWindow::StartExtraction(TRun kind, const std::vector<int> &entries
     request.EntryList = list.Bytes;
     request.Password = FPassword;
     request.ListFolder = PrivateFolder(QString());
+    FExtractRun = std::make_unique<TExtractRun>(request, Model->Entries(), FOverwriteQuery.get());
+    TExtractRun *run = FExtractRun.get();
+    connect(run, &TExtractRun::Progress, JobTracker, &TContentsJobTracker::ShowProgress);
+    connect(run, &TExtractRun::Asking, this, [this] {
+        laProgress->setText(_("Some files exist already..."));
+        pbProgress->setRange(0, 0);
+    });
+    connect(run, &TExtractRun::Finished, this, [this, run, entries, folder] {
+        const TExtractRunResult result = run->Result();
+        RunEnded();
+        ExtractionDone(entries, folder, result);
+    });
+    SetRunning(TRun::Extract, NGettext("Extracting %1 file to %2...", "Extracting %1 files to %2...", list.Count)
+                                  .arg(list.Count)
+                                  .arg(QDir::toNativeSeparators(folder)));
+    if (!run->Start()) {
+        const TExtractRunResult result = run->Result();
+        RunEnded();
+        ExtractionDone(entries, folder, result);
+        return;
+    }
+    if (!list.Refused.isEmpty())
+        JobTracker->AddNote(NGettext("(%1 name with a line break left out)", "(%1 names with line breaks left out)",
+                                     list.Refused.size())
+                                .arg(list.Refused.size()));
+}
+
+void TContentsWindow::StartExtraction(TRun kind, const std::vector<int> &entries, const QString &folder,
+                                      TExtractDone done)
+{
+    const TEntryList list = MakeEntryList(Model->Entries(), entries);
+    if (list.Count == 0) {
+        ShowResult(TResultView::Failure, list.External > 0 ? _("The chosen entries are not stored in the installer.")
+                                                           : _("Nothing to extract."));
+        return;
+    }
+    TExtractRequest request;
+    request.Tool = UnpProg;
+    request.SetupFile = SetupFile;
+    request.Destination = folder;
+    // A preview takes the bare file; a drag keeps the paths.
+    request.StripPaths = kind != TRun::Drag;
+    request.Overwrite = true;
+    request.EntryList = list.Bytes;
+    request.Password = FPassword;
+    request.ListFolder = PrivateFolder(QString());
     auto *job = new TExtractJob(request);
     FJob.reset(job);
-    connect(job, &TExtractJob::Progress, this, &TContentsWindow::ShowProgress);
+    connect(job, &TExtractJob::Progress, JobTracker, &TContentsJobTracker::ShowProgress);
     connect(job, &TToolJob::Finished, this, [this, job, folder, done] {
         const TExtractResult result = job->Result();
         RunEnded();
         done(result, folder);
     });
-    QString what;
-    switch (kind) {
-    case TRun::Preview:
-    case TRun::OpenWith:
-        what = _("Extracting for the preview...");
-        break;
-    case TRun::Drag:
-        what = _("Extracting for the drag...");
-        break;
-    default:
-        what = QString(_("Extracting %1 files to %2...")).arg(list.Count).arg(QDir::toNativeSeparators(folder));
-        break;
-    }
-    SetRunning(kind, what);
+    SetRunning(kind, kind == TRun::Drag ? _("Extracting for the drag...") : _("Extracting for the preview..."));
     if (!job->Start()) {
         const TExtractResult result = job->Result();
         RunEnded();
         done(result, folder);
-        return;
     }
-    if (!list.Refused.isEmpty())
-        laProgress->setText(laProgress->text() + u' '
-                            + QString(_("(%1 names with line breaks left out)")).arg(list.Refused.size()));
 }
 
-void TContentsWindow::ExtractionDone(const TExtractResult &result, const QString &folder, int files, qint64 bytes)
+void TContentsWindow::ExtractionDone(const std::vector<int> &entries, const QString &folder,
+                                     const TExtractRunResult &result)
 {
-    const QString where = QDir::toNativeSeparators(folder);
-    if (!result.StartError.isEmpty()) {
-        ShowResult(false, result.StartError);
-    } else if (result.Stopped) {
-        ShowResult(false, QString(_("Stopped. Files already complete stay in %1.")).arg(where), folder);
-    } else if (result.Succeeded()) {
-        const int done = result.HadProgress ? int(result.Last.DoneFiles) : files;
-        const qint64 size = result.HadProgress ? result.Last.DoneBytes : bytes;
-        ShowResult(true, QString(_("Extracted %1 files (%2) to %3.")).arg(done).arg(SizeText(size), where), folder);
-    } else {
-        QStringList reasons = result.Errors;
-        if (reasons.isEmpty())
-            reasons = result.LastLines.mid(qMax<qsizetype>(0, result.LastLines.size() - 3));
-        QString text = result.Crashed ? _("The unpack tool crashed.")
-                                      : QString(_("Extraction failed (exit code %1).")).arg(result.ExitCode);
-        if (!reasons.isEmpty())
-            text += u' ' + reasons.mid(0, 5).join(QStringLiteral("; "));
-        ShowResult(false, text, QFileInfo(folder).isDir() ? folder : QString());
-    }
+    TExtractFacts facts;
+    facts.Selected = entries;
+    facts.Destination = folder;
+    facts.Result = result;
+    JobTracker->ShowResult(DescribeExtraction(facts, Model->Entries(), WrittenSize));
+    FHint = false;
 }
 
 // ---- Preview and open with -----------------------------------------------------------
@@ -600,22 +612,33 @@ void TContentsWindow::PreviewIndex(const QModelIndex &proxyIndex)
     const QModelIndex source = Proxy->mapToSource(proxyIndex);
     const int node = Model->NodeOf(source);
     if (Model->Tree().IsFolder(node)) {
-        tvContents->setExpanded(proxyIndex.sibling(proxyIndex.row(), 0), !tvContents->isExpanded(proxyIndex.sibling(proxyIndex.row(), 0)));
+        const QModelIndex first = proxyIndex.sibling(proxyIndex.row(), 0);
+        tvContents->setExpanded(first, !tvContents->isExpanded(first));
         return;
     }
     const TContentsEntry *entry = Model->EntryOf(node);
     const bool openWith = PreviewKindOf(entry->Path) == TPreviewKind::Other || entry->Size > MaxPreviewBytes;
     const std::vector<int> entries{Model->Tree().Nodes[size_t(node)].Entry};
     WithPassword(entries, [this, entries, node, openWith] {
-        const QString folder = PrivateFolder(openWith ? QStringLiteral("open") : QStringLiteral("preview"));
-        StartExtraction(openWith ? TRun::OpenWith : TRun::Preview, entries, folder, true, true,
-                        [this, node, openWith](const TExtractResult &result, const QString &dest) {
-                            PreviewDone(result, dest, node, openWith);
+        const TRun kind = openWith ? TRun::OpenWith : TRun::Preview;
+        StartExtraction(kind, entries, PrivateFolder(openWith ? QStringLiteral("open") : QStringLiteral("preview")),
+                        [this, node, kind](const TExtractResult &result, const QString &dest) {
+                            PreviewDone(result, dest, node, kind);
                         });
     });
 }
 
 void TContentsWindow::OpenWithCurrent()
+{
+    OpenCurrent(TRun::OpenWith);
+}
+
+void TContentsWindow::OpenWithChoiceCurrent()
+{
+    OpenCurrent(TRun::OpenWithChoice);
+}
+
+void TContentsWindow::OpenCurrent(TRun kind)
 {
     const QModelIndex current = tvContents->currentIndex();
     if (!current.isValid() || IsRunning())
@@ -624,61 +647,57 @@ void TContentsWindow::OpenWithCurrent()
     if (Model->Tree().IsFolder(node))
         return;
     const std::vector<int> entries{Model->Tree().Nodes[size_t(node)].Entry};
-    WithPassword(entries, [this, entries, node] {
-        StartExtraction(TRun::OpenWith, entries, PrivateFolder(QStringLiteral("open")), true, true,
-                        [this, node](const TExtractResult &result, const QString &dest) {
-                            PreviewDone(result, dest, node, true);
+    WithPassword(entries, [this, entries, node, kind] {
+        StartExtraction(kind, entries, PrivateFolder(QStringLiteral("open")),
+                        [this, node, kind](const TExtractResult &result, const QString &dest) {
+                            PreviewDone(result, dest, node, kind);
                         });
     });
 }
 
-void TContentsWindow::PreviewDone(const TExtractResult &result, const QString &folder, int node, bool openWith)
+void TContentsWindow::PreviewDone(const TExtractResult &result, const QString &folder, int node, TRun kind)
 {
     const QString file = SingleExtractedFile(folder);
     if (!result.Succeeded() || file.isEmpty()) {
         QDir(folder).removeRecursively();
         if (result.Stopped)
-            ShowResult(false, _("Stopped."));
+            ShowResult(TResultView::Failure, _("Stopped."));
         else
-            ShowResult(false, QString(_("The entry could not be extracted: %1"))
-                                  .arg(result.StartError.isEmpty() ? result.Errors.join(QStringLiteral("; "))
-                                                                   : result.StartError));
+            ShowResult(TResultView::Failure,
+                       QString(_("The entry could not be extracted: %1"))
+                           .arg(result.StartError.isEmpty() ? result.Errors.join(QStringLiteral("; ")) : result.StartError));
         return;
     }
     const TContentsEntry *entry = Model->EntryOf(node);
     const QString name = Model->Tree().Nodes[size_t(node)].Name;
-    if (openWith) {
+    if (kind == TRun::OpenWithChoice) {
         // The file stays in the private folder until the window closes.
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-            ShowResult(false, QString(_("No application opens %1.")).arg(name));
+        if (OpenWithChooser(file, this)) {
+            ShowResult(TResultView::Neutral, QString(_("The desktop asks which program opens %1.")).arg(name));
+            return;
+        }
+        const TDesktopOpen opened = OpenWithDefault(file);
+        if (!opened.Opened)
+            ShowResult(TResultView::Failure, QString(_("No application opens %1.")).arg(name));
+        else
+            ShowResult(TResultView::Neutral,
+                       QString(_("The desktop offers no choice of program: opened %1 with %2.")).arg(name, opened.Application));
         return;
     }
-    auto *preview = new TContentsPreview(name, this);
-    preview->SetFolder(folder);
-    if (PreviewKindOf(entry->Path) == TPreviewKind::Image) {
-        QImageReader reader(file);
-        const QString format = QString::fromLatin1(reader.format());
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            delete preview;
-            ShowResult(false, QString(_("%1 is no image Crateview can show: %2")).arg(name, reader.errorString()));
-            return;
-        }
-        preview->ShowImage(image, format);
-    } else {
-        QFile input(file);
-        if (!input.open(QIODevice::ReadOnly)) {
-            delete preview;
-            ShowResult(false, input.errorString());
-            return;
-        }
-        const QByteArray bytes = input.readAll();
-        const TTextEncoding encoding = DecideTextEncoding(bytes, Model->Listing().Setup.Unicode);
-        preview->ShowText(DecodeText(bytes, encoding), TextEncodingName(encoding));
+    if (kind == TRun::OpenWith) {
+        const TDesktopOpen opened = OpenWithDefault(file);
+        if (!opened.Opened)
+            ShowResult(TResultView::Failure, QString(_("No application opens %1.")).arg(name));
+        else if (entry->Size > MaxPreviewBytes && PreviewKindOf(entry->Path) != TPreviewKind::Other)
+            ShowResult(TResultView::Neutral,
+                       QString(_("%1 is too large to preview: opened with %2.")).arg(name, opened.Application));
+        else
+            ShowResult(TResultView::Neutral, QString(_("Opened %1 with %2.")).arg(name, opened.Application));
+        return;
     }
-    preview->show();
-    preview->raise();
-    preview->activateWindow();
+    const QString error = ShowContentsPreview(this, file, folder, name, Model->Listing().Setup.Unicode);
+    if (!error.isEmpty())
+        ShowResult(TResultView::Failure, error);
 }
 
 // ---- Drag ------------------------------------------------------------------------------
@@ -693,47 +712,30 @@ void TContentsWindow::DragSelection()
         return;
     const QStringList paths = DropPaths(Model->Tree(), Model->Entries(), nodes, Proxy->Shown());
     const QByteArray key = MakeEntryList(Model->Entries(), entries).Bytes;
-    const QString ready = FDragFolders.value(key);
-    if (!ready.isEmpty() && QFileInfo(ready).isDir()) {
-        StartDragOf(ready, paths);
+    const QString ready = FDrag->ReadyFolder(key);
+    if (!ready.isEmpty()) {
+        TContentsDrag::Start(tvContents, ready, paths);
         return;
     }
     WithPassword(entries, [this, entries, paths, key] {
-        const QString folder = PrivateFolder(QStringLiteral("drag"));
-        StartExtraction(TRun::Drag, entries, folder, false, true,
-                        [this, paths, key](const TExtractResult &result, const QString &dest) {
+        StartExtraction(TRun::Drag, entries, PrivateFolder(QStringLiteral("drag")),
+                        [this, entries, paths, key](const TExtractResult &result, const QString &dest) {
                             if (!result.Succeeded()) {
-                                ExtractionDone(result, dest, 0, 0);
+                                TExtractRunResult run;
+                                run.Run = result;
+                                run.Outcomes = result.Outcomes;
+                                ExtractionDone(entries, dest, run);
                                 return;
                             }
-                            FDragFolders.insert(key, dest);
+                            FDrag->Remember(key, dest);
                             // The button may be up by now: a drag would drop
                             // wherever the pointer is.
                             if (QGuiApplication::mouseButtons() & Qt::LeftButton)
-                                StartDragOf(dest, paths);
+                                TContentsDrag::Start(tvContents, dest, paths);
                             else
-                                ShowResult(true, _("Ready: drag the entries again to drop them."));
+                                ShowResult(TResultView::Success, _("Ready: drag the entries again to drop them."));
                         });
     });
-}
-
-bool TContentsWindow::StartDragOf(const QString &folder, const QStringList &paths)
-{
-    QList<QUrl> urls;
-    for (const QString &path : paths) {
-        const QString file = folder + u'/' + path;
-        if (QFileInfo::exists(file))
-            urls << QUrl::fromLocalFile(file);
-    }
-    if (urls.isEmpty())
-        return false;
-    auto *mime = new QMimeData;
-    mime->setUrls(urls);
-    auto *drag = new QDrag(tvContents);
-    drag->setMimeData(mime);
-    drag->setPixmap(style()->standardIcon(urls.size() > 1 ? QStyle::SP_DirIcon : QStyle::SP_FileIcon).pixmap(32));
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
-    return true;
 }
 
 // ---- Run state ---------------------------------------------------------------------------
@@ -754,13 +756,8 @@ QString TContentsWindow::PrivateFolder(const QString &prefix)
 void TContentsWindow::SetRunning(TRun kind, const QString &what)
 {
     FRun = kind;
-    ClearResult();
-    pnProgress->show();
-    const bool listing = kind == TRun::List || kind == TRun::Check;
-    // No totals before the first progress line: a busy bar.
-    pbProgress->setRange(0, listing ? 0 : 1000);
-    pbProgress->setValue(0);
-    laProgress->setText(what);
+    FHint = false;
+    JobTracker->Start(what, kind == TRun::List || kind == TRun::Check);
     // This window only: the main window stays as it is.
     setCursor(Qt::BusyCursor);
     UpdateActions();
@@ -773,74 +770,84 @@ void TContentsWindow::RunEnded()
         // Not inside its own signal: deleted once the event loop is back.
         FJob.release()->deleteLater();
     }
+    if (FExtractRun) {
+        FExtractRun->disconnect(this);
+        FExtractRun.release()->deleteLater();
+    }
     FRun = TRun::None;
-    pnProgress->hide();
+    JobTracker->Finish();
     unsetCursor();
     UpdateActions();
     Q_EMIT RunFinished();
-}
-
-void TContentsWindow::ShowProgress(const TToolProgress &progress, qint64 elapsedMs)
-{
-    pbProgress->setRange(0, 1000);
-    pbProgress->setValue(ProgressPerMille(progress));
-    QString text = QString(_("%1 of %2 files, %3 of %4"))
-                       .arg(progress.DoneFiles)
-                       .arg(progress.TotalFiles)
-                       .arg(SizeText(progress.DoneBytes), SizeText(progress.TotalBytes));
-    const qint64 left = SecondsLeft(progress, elapsedMs);
-    if (left >= 0)
-        text += QStringLiteral(" – ") + QString(_("%1 left")).arg(DurationText(left));
-    laProgress->setText(text);
 }
 
 void TContentsWindow::StopClick()
 {
     if (FJob)
         FJob->Stop();
+    if (FExtractRun)
+        FExtractRun->Stop();
 }
 
-void TContentsWindow::ShowResult(bool ok, const QString &text, const QString &folder)
+QString TContentsWindow::ResultFolder() const
 {
-    FResultOk = ok;
-    FResultFolder = folder;
-    QPalette palette = laResult->palette();
-    palette.setColor(QPalette::WindowText, ResultColor(ok, this->palette()));
-    laResult->setPalette(palette);
-    QFont font = laResult->font();
-    font.setBold(true);
-    laResult->setFont(font);
-    laResult->setText(text);
-    bbOpenFolder->setVisible(!folder.isEmpty() && QFileInfo(folder).isDir());
-    pnResult->show();
+    return JobTracker->ResultFolder();
+}
+
+bool TContentsWindow::ResultOk() const
+{
+    return JobTracker->ResultOk();
+}
+
+TResultView TContentsWindow::Result() const
+{
+    return JobTracker->Result();
+}
+
+void TContentsWindow::ShowResult(TResultView::TTone tone, const QString &text, const QString &folder)
+{
+    TResultView view;
+    view.Tone = tone;
+    view.Text = text;
+    view.Folder = folder;
+    JobTracker->ShowResult(view);
+    FHint = false;
 }
 
 void TContentsWindow::ClearResult()
 {
-    pnResult->hide();
-    laResult->clear();
-    FResultFolder.clear();
+    JobTracker->ClearResult();
+    FHint = false;
 }
 
 void TContentsWindow::OpenFolderClick()
 {
-    if (!FResultFolder.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(FResultFolder));
+    const QString folder = ResultFolder();
+    if (folder.isEmpty())
+        return;
+    const TDesktopOpen opened = OpenWithDefault(folder);
+    const QString where = QDir::toNativeSeparators(folder);
+    if (opened.Opened)
+        JobTracker->ShowNote(opened.Application.isEmpty() ? QString(_("Opened %1.")).arg(where)
+                                                          : QString(_("Opened %1 with %2.")).arg(where, opened.Application));
+    else if (opened.Application.isEmpty())
+        JobTracker->ShowNote(_("No program to open folders is installed."));
+    else
+        JobTracker->ShowNote(QString(_("%1 did not start.")).arg(opened.Application));
 }
 
 void TContentsWindow::UpdateActions()
 {
     const bool idle = !IsRunning();
     const bool any = !Model->Entries().empty();
-    for (QWidget *w : {static_cast<QWidget *>(bbExtractSelected), static_cast<QWidget *>(bbExtractAll),
-                       static_cast<QWidget *>(bbReload)})
-        w->setEnabled(idle);
+    bbReload->setEnabled(idle);
     bbExtractAll->setEnabled(idle && any);
     bbExtractSelected->setEnabled(idle && any);
     actExtractSelected->setEnabled(idle && any);
     actExtractAll->setEnabled(idle && any);
     actPreview->setEnabled(idle && any);
     actOpenWith->setEnabled(idle && any);
+    actOpenWithChoice->setEnabled(idle && any);
     actReload->setEnabled(idle);
     actStop->setEnabled(!idle);
     bbStop->setEnabled(!idle);
@@ -853,27 +860,59 @@ void TContentsWindow::FilterChanged()
     FFilterTimer->start();
 }
 
+std::vector<int> TContentsWindow::ExpandedFolders() const
+{
+    std::vector<int> expanded;
+    const TContentsTree &tree = Model->Tree();
+    for (size_t node = 1; node < tree.Nodes.size(); ++node) {
+        if (!tree.IsFolder(int(node)))
+            continue;
+        const QModelIndex index = Proxy->mapFromSource(Model->IndexOfNode(int(node)));
+        if (index.isValid() && tvContents->isExpanded(index))
+            expanded.push_back(int(node));
+    }
+    return expanded;
+}
+
 void TContentsWindow::ApplyFilter()
 {
     FFilterTimer->stop();
     const QString text = edFilter->text().trimmed();
-    if (text == Proxy->FilterText())
+    const QString before = Proxy->FilterText();
+    if (text == before)
         return;
+    // What the user had opened comes back when the filter goes.
+    if (before.isEmpty())
+        FExpandedBeforeFilter = ExpandedFolders();
     Proxy->SetFilterText(text);
     if (text.isEmpty()) {
         tvContents->collapseAll();
-        for (int row = 0; row < Proxy->rowCount(); ++row)
-            tvContents->expand(Proxy->index(row, 0));
+        for (const int node : FExpandedBeforeFilter)
+            tvContents->expand(Proxy->mapFromSource(Model->IndexOfNode(node)));
+        FExpandedBeforeFilter.clear();
+        if (tvContents->currentIndex().isValid())
+            tvContents->scrollTo(tvContents->currentIndex());
     } else {
         tvContents->expandAll();
     }
+    tvContents->SetEmptyText(!text.isEmpty() && Proxy->rowCount() == 0
+                                 ? QString(_("No entry matches “%1”.")).arg(text)
+                                 : QString());
     UpdateStatus();
+}
+
+void TContentsWindow::SelectionChanged()
+{
+    // A hint about the selection ("Nothing is selected.") is stale now.
+    if (FHint)
+        ClearResult();
+    FStatusTimer->start();
 }
 
 void TContentsWindow::UpdateStatus()
 {
     const TContentsNode &root = Model->Tree().Nodes[0];
-    QString text = QString(_("%1 files, %2")).arg(QLocale().toString(root.Files), SizeText(root.Size));
+    QString text = NGettext("%1 file, %2", "%1 files, %2", root.Files).arg(QLocale().toString(root.Files), SizeText(root.Size));
     if (!Proxy->FilterText().isEmpty())
         text += QStringLiteral(" · ")
             + QString(_("%1 shown (%2)")).arg(QLocale().toString(Proxy->ShownFiles()), SizeText(Proxy->ShownBytes()));
@@ -888,86 +927,12 @@ void TContentsWindow::UpdateStatus()
 
 void TContentsWindow::UpdateEntryDetails()
 {
-    const int node = Model->NodeOf(Proxy->mapToSource(tvContents->currentIndex()));
-    if (node <= 0) {
-        tbEntry->clear();
-        return;
-    }
-    const TContentsTree &tree = Model->Tree();
-    THtmlTable table;
-    if (tree.IsFolder(node)) {
-        table.Row(_("Folder"), tree.PathOf(node));
-        table.Row(_("Files below"), QLocale().toString(tree.Nodes[size_t(node)].Files));
-        table.Row(_("Size"), Bytes(tree.Nodes[size_t(node)].Size));
-    } else {
-        const TContentsEntry &e = *Model->EntryOf(node);
-        table.Row(_("Path"), e.Path);
-        if (!e.PathBytes.isEmpty())
-            table.Row(_("Stored name"), QString::fromLatin1(e.PathBytes.toHex(' ')), true);
-        table.Row(_("Size"), Bytes(e.Size));
-        table.Row(_("Modified"), e.HasTime() ? e.Time().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                                  : _("unknown"));
-        if (!e.Embedded.isEmpty()) {
-            table.Row(_("Made from the headers"), EmbeddedKindText(e.Embedded));
-        } else {
-            table.Heading(_("Conditions"));
-            table.Row(_("Components"), ConditionText(e.Components));
-            table.Row(_("Tasks"), ConditionText(e.Tasks));
-            table.Row(_("Languages"), ConditionText(e.Languages));
-            table.Row(_("Check"), e.Check.isEmpty() ? _("none") : e.Check, !e.Check.isEmpty());
-            if (e.InstalledByDefault)
-                table.Row(_("Installed by default"), YesNo(*e.InstalledByDefault));
-        }
-        table.Heading(_("Data"));
-        if (!e.ChecksumAlgorithm.isEmpty())
-            table.Row(_("Checksum"), e.ChecksumAlgorithm + QStringLiteral(": ") + e.ChecksumValue, true);
-        if (e.Location >= 0)
-            table.Row(_("Location"), QString::number(e.Location));
-        if (e.DuplicateOf >= 0 && size_t(e.DuplicateOf) < Model->Entries().size())
-            table.Row(_("Duplicate of"), QStringLiteral("#%1").arg(e.DuplicateOf));
-        table.Row(_("Encrypted"), YesNo(e.Encrypted));
-        if (e.External)
-            table.Row(_("External"), _("not stored in the installer"));
-        if (!e.Flags.isEmpty())
-            table.Row(_("Flags"), e.Flags.join(QStringLiteral(", ")));
-    }
-    tbEntry->setHtml(table.Html());
-    tabDetails->setCurrentWidget(tbEntry);
+    pnInfo->ShowEntry(Model->Tree(), Model->Entries(), Model->NodeOf(Proxy->mapToSource(tvContents->currentIndex())));
 }
 
 void TContentsWindow::UpdateSetupDetails()
 {
-    const TSetupSummary &setup = Model->Listing().Setup;
-    THtmlTable table;
-    table.Heading(_("Installer"));
-    table.Row(_("File"), ShownName(SetupFile));
-    if (setup.Size >= 0)
-        table.Row(_("Size"), Bytes(setup.Size));
-    if (!setup.DataId.isEmpty())
-        table.Row(_("Setup data"), setup.DataId);
-    if (!setup.CompilerVersions.isEmpty())
-        table.Row(_("Inno Setup releases"), setup.CompilerVersions);
-    table.Row(_("Text"), setup.Unicode ? _("Unicode") : _("ANSI (Windows-1252)"));
-    if (!setup.Compression.isEmpty())
-        table.Row(_("Compression"), setup.Solid ? QString(_("%1, solid")).arg(setup.Compression) : setup.Compression);
-    // The tool's cipher names stay as they are; only "none" is a word.
-    const QString encryption = setup.Encryption == QLatin1String("none") ? QString(_("none")) : setup.Encryption;
-    table.Row(_("Encryption"), setup.Cipher.isEmpty() ? encryption : encryption + QStringLiteral(" (") + setup.Cipher + u')');
-    table.Row(_("Password needed"), YesNo(setup.PasswordNeeded));
-    if (!FInformation.Items.empty() || !FInformation.Languages.empty()) {
-        table.Heading(_("Setup information"));
-        for (const auto &[key, value] : FInformation.Items)
-            table.Row(key, InfoValueText(value));
-        for (const TSetupLanguage &language : FInformation.Languages) {
-            QString text = language.Name;
-            if (!language.LanguageName.isEmpty())
-                text += QStringLiteral(" – ") + language.LanguageName;
-            if (language.LanguageId >= 0)
-                text += QStringLiteral(" (%1)").arg(language.LanguageId);
-            table.Row(_("Language"), text);
-        }
-    }
-    tbSetup->setHtml(table.Html());
+    pnInfo->ShowSetup(SetupFile, Model->Listing().Setup, FInformation);
 }
 
 // ---- Events ------------------------------------------------------------------------------
@@ -977,6 +942,9 @@ void TContentsWindow::closeEvent(QCloseEvent *event)
     // The tool is asked to end; the job waits for it when the window goes.
     if (FJob)
         FJob->Stop();
+    if (FExtractRun)
+        FExtractRun->Stop();
+    Q_EMIT SettingsChanged(CurrentSettings());
     event->accept();
 }
 

@@ -1,12 +1,18 @@
 // The Contents window: an installer as a browsable tree, with its details,
 // previews, drags, and extraction of exactly the chosen entries with a
-// progress bar and Stop. It wires widgets to the jobs of contents/; the
-// decisions live there.
+// progress bar, Stop and the overwrite question. It only wires: the view
+// (ContentsModel), the detail panel (ContentsInfoPanel), the job tracker
+// (ContentsJobTracker), the queries (ContentsQueries), drags (ContentsDrag)
+// and previews (ContentsPreview) to the jobs of contents/, where the
+// decisions and the wording live.
 #pragma once
 
 #include "app/ContentsModel.h"
 #include "contents/ContentsJobs.h"
 #include "contents/ContentsListing.h"
+#include "contents/ContentsSettings.h"
+#include "contents/ExtractRun.h"
+#include "contents/ExtractSummary.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -19,20 +25,28 @@
 
 class QAction;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
+class QToolBar;
+class TContentsDrag;
+class TContentsInfoPanel;
+class TContentsJobTracker;
 class TShellDirDialog;
 
 class TContentsWindow : public QWidget {
     Q_OBJECT
 public:
-    // `tool` is the unpack tool; `dirDialog` the program's directory dialog
-    // (without it extractions go to the default folder unasked).
+    // `tool` is the unpack tool; `dirDialog` the program's directory dialog,
+    // lent to this window while it asks (without it extractions go to the
+    // default folder unasked).
     TContentsWindow(const QString &setupFile, const QString &tool, TShellDirDialog *dirDialog,
                     QWidget *parent = nullptr);
     ~TContentsWindow() override;
@@ -41,28 +55,41 @@ public:
     // named after the setup file, beside it.
     static QString DefaultDestination(const QString &setupFile);
 
+    // What the settings file remembers: applied before the window is shown;
+    // handed back by SettingsChanged when it closes.
+    void ApplySettings(const TContentsSettings &settings);
+    TContentsSettings CurrentSettings() const;
+
     QString SetupFile;
     QString UnpProg;
 
     // Components
     QWidget *pnTools;
+    QHBoxLayout *loTools; // the tool row: the tool bar, then the filter
+    QToolBar *tbTools;    // for further buttons
     QPushButton *bbExtractSelected, *bbExtractAll, *bbReload;
     QCheckBox *cxStrip, *cxOverwrite;
     QLineEdit *edFilter;
     TContentsModel *Model;
     TContentsProxyModel *Proxy;
     TContentsView *tvContents;
-    QTabWidget *tabDetails;
+    QSplitter *spContents;
+    TContentsInfoPanel *pnInfo;
+    QTabWidget *tabDetails; // the panel's pages
     QTextBrowser *tbEntry, *tbSetup;
+    TContentsJobTracker *JobTracker;
     QWidget *pnProgress;
     QProgressBar *pbProgress;
     QLabel *laProgress;
     QPushButton *bbStop;
     QWidget *pnResult;
     QLabel *laResult;
+    QPlainTextEdit *edResultDetails;
     QPushButton *bbOpenFolder;
+    QLabel *laNote;
     QLabel *laStatus;
-    QAction *actExtractSelected, *actExtractAll, *actStop, *actReload, *actPreview, *actOpenWith, *actFilter;
+    QAction *actExtractSelected, *actExtractAll, *actStop, *actReload, *actPreview, *actOpenWith, *actOpenWithChoice,
+        *actFilter;
 
     // Handlers
     void Reload();
@@ -72,16 +99,18 @@ public:
     void OpenFolderClick();
     void PreviewIndex(const QModelIndex &proxyIndex);
     void OpenWithCurrent();
+    void OpenWithChoiceCurrent();
     void FilterChanged();
     void ApplyFilter();
     void DragSelection();
 
-    bool IsRunning() const { return FJob != nullptr; }
+    bool IsRunning() const { return FJob != nullptr || FExtractRun != nullptr; }
     // The entries the selection stands for (indexes into the listing).
     std::vector<int> SelectedEntries() const;
-    QString ResultFolder() const { return FResultFolder; }
+    QString ResultFolder() const;
     // Whether the last result was a success (green).
-    bool ResultOk() const { return FResultOk; }
+    bool ResultOk() const;
+    TResultView Result() const;
     const TSetupInformation &Information() const { return FInformation; }
     // The private folder for previews, "Open with" and drags; empty until used.
     QString TemporaryFolder() const { return FTemp ? FTemp->path() : QString(); }
@@ -89,16 +118,20 @@ public:
 Q_SIGNALS:
     // A run of the tool ended (for tests and the screenshots).
     void RunFinished();
+    // The window closes: what it would have the settings file remember.
+    void SettingsChanged(const TContentsSettings &settings);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class TRun { None, List, Check, Extract, Preview, OpenWith, Drag };
+    enum class TRun { None, List, Check, Extract, Preview, OpenWith, OpenWithChoice, Drag };
     using TExtractDone = std::function<void(const TExtractResult &result, const QString &folder)>;
 
     void CreateComponents();
+    void FitIntoScreen();
     void StartListing(bool checkOnly);
     void ListingDone(bool checkOnly);
     bool AskPassword(bool wrong);
@@ -107,36 +140,41 @@ private:
     void WithPassword(const std::vector<int> &entries, std::function<void()> action);
     void Extract(const std::vector<int> &entries);
     bool ChooseDestination(QString &folder);
-    void StartExtraction(TRun kind, const std::vector<int> &entries, const QString &folder, bool strip,
-                         bool overwrite, TExtractDone done);
-    void ExtractionDone(const TExtractResult &result, const QString &folder, int files, qint64 bytes);
-    void PreviewDone(const TExtractResult &result, const QString &folder, int node, bool openWith);
-    void ShowProgress(const TToolProgress &progress, qint64 elapsedMs);
+    void StartExtractRun(const std::vector<int> &entries, const QString &folder, bool strip, bool overwrite);
+    void StartExtraction(TRun kind, const std::vector<int> &entries, const QString &folder, TExtractDone done);
+    void ExtractionDone(const std::vector<int> &entries, const QString &folder, const TExtractRunResult &result);
+    void OpenCurrent(TRun kind);
+    void PreviewDone(const TExtractResult &result, const QString &folder, int node, TRun kind);
     void SetRunning(TRun kind, const QString &what);
     void RunEnded();
-    void ShowResult(bool ok, const QString &text, const QString &folder = QString());
+    void ShowResult(TResultView::TTone tone, const QString &text, const QString &folder = QString());
     void ClearResult();
     void UpdateActions();
     void UpdateStatus();
     void UpdateEntryDetails();
     void UpdateSetupDetails();
+    void SelectionChanged();
     QString PrivateFolder(const QString &prefix);
     std::vector<int> SelectedNodes() const;
-    bool StartDragOf(const QString &folder, const QStringList &paths);
+    std::vector<int> ExpandedFolders() const;
 
     TShellDirDialog *FDirDialog;
     std::optional<QString> FPassword; // for the window's life only, never stored
     TSetupInformation FInformation;
+    TContentsSettings FSettings;
     QString FDestination;
-    QString FResultFolder;
-    bool FResultOk = false;
     int FCounter = 0;
+    bool FFitted = false;
+    bool FHint = false; // the result line is a hint about the selection
     QTimer *FFilterTimer;
     QTimer *FStatusTimer;
     std::function<void()> FAfterCheck;
-    QHash<QByteArray, QString> FDragFolders; // entry list -> folder already extracted for a drag
-    // Declared before the job: the job (and the tool) ends first.
+    std::vector<int> FExpandedBeforeFilter; // folder nodes the user had open
+    std::unique_ptr<TContentsDrag> FDrag;
+    std::unique_ptr<TOverwriteQuery> FOverwriteQuery;
+    // Declared before the jobs: the jobs (and the tool) end first.
     std::unique_ptr<QTemporaryDir> FTemp;
     std::unique_ptr<TToolJob> FJob;
+    std::unique_ptr<TExtractRun> FExtractRun;
     TRun FRun = TRun::None;
 };

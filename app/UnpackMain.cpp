@@ -582,6 +582,7 @@ void TMainForm::FormCreate(const QStringList &args)
     // put the buttons out of reach.
     FitPlacement();
     UnpProg = ini.ReadString(config, QStringLiteral("Unpacker"), QString());
+    FContentsSettings = ReadContentsSettings(ini);
 
     QStringList filters;
     LoadHistory(ini, QStringLiteral("Filter"), QString(), filters, HistoryMax, false);
@@ -743,6 +744,11 @@ bool TMainForm::FormClose()
         SaveHistory(ini, QStringLiteral("Files"), QStringLiteral("Name"), true, cbFile->Items(), HistoryMax, false);
         SaveHistory(ini, QStringLiteral("Directories"), QStringLiteral("Name"), true, cbDir->Items(), HistoryMax,
                     false);
+        // A Contents window still open leaves its state as one that closed.
+        for (TContentsWindow *open : findChildren<TContentsWindow *>(QString(), Qt::FindDirectChildrenOnly))
+            if (open->isVisible())
+                FContentsSettings = open->CurrentSettings();
+        WriteContentsSettings(ini, FContentsSettings);
         ini.Commit();
     } catch (const EIniFileError &error) {
         ErrorDialog(CenterPos, error.Message());
@@ -1065,6 +1071,9 @@ void TMainForm::bbContentsClick()
     }
     auto *window = new TContentsWindow(setupFile, UnpProg, FDirDialog, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->ApplySettings(FContentsSettings);
+    connect(window, &TContentsWindow::SettingsChanged, this,
+            [this](const TContentsSettings &settings) { FContentsSettings = settings; });
     window->show();
 }
 

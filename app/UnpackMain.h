@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/OutputPane.h"
+#include "contents/ContentsSettings.h"
 #include "driver/CommandLines.h"
 #include "driver/RunResult.h"
 #include "settings/IniFileUtils.h"
@@ -224,4 +225,6 @@ private:
     QPointer<QDialog> FQuestion;  // the open "continue anyway?" question
     bool FCloseWritten = false;
     bool FOpenContents = false; // /contents on the command line
+    // The Contents window's section of the settings file, as its windows left it.
+    TContentsSettings FContentsSettings;
 };

@@ -9,7 +9,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QHash>
+#include <QJsonObject>
 #include <QTemporaryFile>
+
+#include <climits>
 
 namespace {
 
@@ -52,6 +57,35 @@ QStringList ExtractArguments(const TExtractRequest &request, const QString &list
     AddPassword(args, request.Password.has_value());
     args << request.SetupFile;
     return args;
+}
+
+bool ParseOutcomeLine(QByteArrayView line, TEntryOutcome &outcome)
+{
+    if (!line.startsWith("<o>"))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(line.sliced(3).toByteArray());
+    if (!document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    static const QHash<QString, TEntryOutcome::TKind> kinds{
+        {QStringLiteral("extracted"), TEntryOutcome::Extracted}, {QStringLiteral("replaced"), TEntryOutcome::Replaced},
+        {QStringLiteral("kept"), TEntryOutcome::Kept},           {QStringLiteral("duplicate"), TEntryOutcome::Duplicate},
+        {QStringLiteral("checked"), TEntryOutcome::Checked},     {QStringLiteral("failed"), TEntryOutcome::Failed},
+    };
+    const auto kind = kinds.constFind(object.value(QLatin1String("outcome")).toString());
+    if (kind == kinds.constEnd() || !object.value(QLatin1String("path")).isString())
+        return false;
+    TEntryOutcome read;
+    read.Kind = kind.value();
+    const QJsonValue entry = object.value(QLatin1String("entry"));
+    read.Entry = entry.isDouble() && entry.toInteger(-1) >= 0 && entry.toInteger(-1) <= INT_MAX ? int(entry.toInteger())
+                                                                                             : -1;
+    read.Path = object.value(QLatin1String("path")).toString();
+    read.PathBytes = QByteArray::fromHex(object.value(QLatin1String("pathBytes")).toString().toLatin1());
+    read.File = object.value(QLatin1String("file")).toString();
+    read.Reason = object.value(QLatin1String("reason")).toString();
+    outcome = std::move(read);
+    return true;
 }
 
 // ---- TToolJob ------------------------------------------------------------------
@@ -256,6 +290,11 @@ void TExtractJob::OutputLine(const QByteArray &line)
         FResult.Last = progress;
         FResult.HadProgress = true;
         Q_EMIT Progress(progress, FClock.elapsed());
+        return;
+    }
+    TEntryOutcome outcome;
+    if (ParseOutcomeLine(line, outcome)) {
+        FResult.Outcomes.push_back(std::move(outcome));
         return;
     }
     const QString text = QString::fromUtf8(line);

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTemporaryFile;
 
@@ -115,6 +116,22 @@ private:
     TSetupInformation FInformation;
 };
 
+// One "<o>" line of --progress (innounp 2.4): what became of one selected
+// entry, in words the tool never translates.
+struct TEntryOutcome {
+    enum TKind { Extracted, Replaced, Kept, Duplicate, Checked, Failed };
+    TKind Kind = Failed;
+    int Entry = -1;      // index into the listing's entries; -1 when the tool named none
+    QString Path;        // as the listing shows it
+    QByteArray PathBytes; // its bytes when they are not UTF-8
+    QString File;        // below the destination, "/" between parts (written or kept)
+    QString Reason;      // why it failed, as the tool says it
+};
+
+// True for an outcome line of a kind this program knows (its line end
+// removed); `outcome` is left alone otherwise.
+bool ParseOutcomeLine(QByteArrayView line, TEntryOutcome &outcome);
+
 struct TExtractResult {
     bool Stopped = false;
     bool Crashed = false;
@@ -124,6 +141,7 @@ struct TExtractResult {
     QStringList LastLines; // its last other lines, for a failure without one
     TToolProgress Last;
     bool HadProgress = false;
+    std::vector<TEntryOutcome> Outcomes; // in the order the tool told them
     qint64 ElapsedMs = 0;
 
     bool Succeeded() const { return StartError.isEmpty() && !Stopped && !Crashed && ExitCode == 0; }

@@ -235,6 +235,7 @@ TContentsEntry ReadEntry(const QJsonValue &value, qsizetype index)
     if (!size)
         Fail(QString(_("\"%1\" has no size")).arg(where.Text()));
     entry.Size = *size;
+    entry.SizeExact = fields.Bool(u"sizeExact").value_or(true);
     if (const std::optional<QString> time = fields.String(u"time")) {
         entry.TimeMs = TimeOf(*time);
         if (entry.TimeMs == TContentsEntry::NoTime)

@@ -44,6 +44,7 @@ struct TContentsEntry {
     QString Path;          // as the listing shows it: "{app}\\docs\\a.txt"
     QByteArray PathBytes;  // the stored name's bytes when they are not UTF-8
     qint64 Size = 0;
+    bool SizeExact = true; // false: the engine's rounding (innoextract)
     qint64 TimeMs = NoTime; // milliseconds since 1970 UTC (cheap to sort by)
     QStringList Components;
     QStringList Tasks;

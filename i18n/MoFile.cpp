@@ -32,6 +32,8 @@ bool fail(QString *error, const QString &reason)
 void MoFile::clear()
 {
     m_messages.clear();
+    m_plurals.clear();
+    m_rule = PluralRule();
     m_bigEndian = false;
 }
 
@@ -80,7 +82,8 @@ bool MoFile::loadFromData(const QByteArray &data, QString *error)
     // total length is capped to keep a file of many entries pointing at one
     // huge string from costing time out of all proportion to its size.
     qint64 total = 0;
-    auto stringAt = [&](qint64 table, qint64 index, QByteArray *out) {
+    // `whole` gets every NUL-separated part (the forms of a plural entry).
+    auto stringAt = [&](qint64 table, qint64 index, QByteArray *out, QByteArray *whole) {
         const qint64 length = in.word(table + index * 8);
         const qint64 offset = in.word(table + index * 8 + 4);
         if (offset + length >= size || data.at(offset + length) != '\0')
@@ -88,23 +91,28 @@ bool MoFile::loadFromData(const QByteArray &data, QString *error)
         total += length;
         if (total > 2 * size)
             return false;
-        // Plural entries hold "singular\0plural"; only the singular is used.
+        // Plural entries hold "singular\0plural"; the singular is the key.
         const char *text = data.constData() + offset;
         *out = QByteArray::fromRawData(text, qstrnlen(text, length));
+        *whole = QByteArray::fromRawData(text, length);
         return true;
     };
 
-    QList<std::pair<QByteArray, QByteArray>> entries;
+    struct Entry {
+        QByteArray original, translation, forms;
+        bool plural;
+    };
+    QList<Entry> entries;
     entries.reserve(qMin<qint64>(count, 4096));
     QByteArray header;
     for (qint64 i = 0; i < count; ++i) {
-        QByteArray original, translation;
-        if (!stringAt(originals, i, &original) || !stringAt(translations, i, &translation))
+        QByteArray original, translation, wholeOriginal, forms;
+        if (!stringAt(originals, i, &original, &wholeOriginal) || !stringAt(translations, i, &translation, &forms))
             return fail(error, QStringLiteral("string %1 lies past the end of the catalog").arg(i));
         if (original.isEmpty())
             header = translation;
         else if (!translation.isEmpty())
-            entries.append({original, translation});
+            entries.append({original, translation, forms, wholeOriginal.size() > original.size()});
     }
 
     // Catalogs are UTF-8 as a rule; a translator's editor may have written
@@ -122,13 +130,31 @@ bool MoFile::loadFromData(const QByteArray &data, QString *error)
     }
 
     QHash<QByteArray, QString> messages;
+    QHash<QByteArray, QStringList> plurals;
     messages.reserve(entries.size());
-    for (const auto &[original, translation] : std::as_const(entries)) {
-        if (messages.contains(original))
+    for (const Entry &entry : std::as_const(entries)) {
+        if (messages.contains(entry.original))
             continue;
-        messages.insert(QByteArray(original.constData(), original.size()), decoder.decode(translation));
+        const QByteArray key(entry.original.constData(), entry.original.size());
+        messages.insert(key, decoder.decode(entry.translation));
+        if (entry.plural) {
+            QStringList forms;
+            for (const QByteArray &form : entry.forms.split('\0'))
+                forms.append(decoder.decode(form));
+            plurals.insert(key, forms);
+        }
+    }
+    PluralRule rule;
+    const qsizetype pluralForms = header.indexOf("Plural-Forms:");
+    if (pluralForms >= 0) {
+        QByteArray value = header.mid(pluralForms + 13);
+        value.truncate(value.indexOf('\n') < 0 ? value.size() : value.indexOf('\n'));
+        // A rule gettext would not read leaves the English one.
+        rule.parse(value);
     }
     m_messages = std::move(messages);
+    m_plurals = std::move(plurals);
+    m_rule = rule;
     m_bigEndian = big;
     return true;
 }
@@ -136,4 +162,13 @@ bool MoFile::loadFromData(const QByteArray &data, QString *error)
 QString MoFile::lookup(const QByteArray &msgid) const
 {
     return m_messages.value(msgid);
+}
+
+QString MoFile::lookupPlural(const QByteArray &msgid, unsigned long long n) const
+{
+    const auto found = m_plurals.constFind(msgid);
+    if (found == m_plurals.constEnd())
+        return QString();
+    const QString form = found.value().value(m_rule.formFor(n));
+    return form.isEmpty() ? QString() : form;
 }

@@ -3,9 +3,12 @@
 // before it is used, so a damaged file is rejected instead of read past its end.
 #pragma once
 
+#include "i18n/PluralForms.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class MoFile
 {
@@ -23,6 +26,9 @@ public:
     // catalog has none. The header entry (empty msgid) is not a translation.
     QString lookup(const QByteArray &msgid) const;
     bool contains(const QByteArray &msgid) const { return m_messages.contains(msgid); }
+    // The form of a plural entry (keyed by its singular) for the count `n`,
+    // chosen by the header's Plural-Forms; null when the catalog has none.
+    QString lookupPlural(const QByteArray &msgid, unsigned long long n) const;
 
     qsizetype count() const { return m_messages.size(); }
     bool bigEndian() const { return m_bigEndian; }
@@ -30,5 +36,7 @@ public:
 
 private:
     QHash<QByteArray, QString> m_messages;
+    QHash<QByteArray, QStringList> m_plurals;
+    PluralRule m_rule;
     bool m_bigEndian = false;
 };

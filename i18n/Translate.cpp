@@ -72,6 +72,22 @@ QString DGettext(const char *domain, const char *text)
     return translate(QString::fromUtf8(domain), key, QString::fromUtf8(key));
 }
 
+QString NGettext(const char *singular, const char *plural, qint64 n)
+{
+    return DNGettext(DefaultDomain, singular, plural, n);
+}
+
+QString DNGettext(const char *domain, const char *singular, const char *plural, qint64 n)
+{
+    const unsigned long long count = n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    if (const auto mo = catalog(QString::fromUtf8(domain))) {
+        const QString found = mo->lookupPlural(QByteArray(singular), count);
+        if (!found.isNull())
+            return found;
+    }
+    return QString::fromUtf8(count == 1 ? singular : plural);
+}
+
 QString DGettext(const char *domain, const QString &text)
 {
     return translate(QString::fromUtf8(domain), text.toUtf8(), text);

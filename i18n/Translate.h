@@ -14,6 +14,11 @@ QString DGettext(const char *domain, const char *text);
 inline constexpr const char DefaultDomain[] = "default";
 inline constexpr const char DialogsDomain[] = "dialogs";
 
+// The form of a text with a count: the catalog's plural forms for `n`,
+// else (no translation) `singular` for 1 and `plural` for any other count.
+QString NGettext(const char *singular, const char *plural, qint64 n);
+QString DNGettext(const char *domain, const char *singular, const char *plural, qint64 n);
+
 // Marks a text for extraction without translating it where it stands.
 #define N_(text) text
 

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-keywords=(--keyword= --keyword=_ --keyword=DGettext:2 --keyword=N_ --keyword=LoadResString)
+keywords=(--keyword= --keyword=_ --keyword=DGettext:2 --keyword=N_ --keyword=LoadResString
+  --keyword=NGettext:1,2 --keyword=DNGettext:2,3)
 common=(--language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file
         --package-name=Crateview --msgid-bugs-address=crateview@users.noreply.codeberg.org)
 

@@ -256,6 +256,33 @@ std::string Dump(const Json &value)
 
 } // namespace
 
+std::string OutcomeRecord(const EntryOutcome &outcome, const SetupEntry *entry)
+{
+    const char *word = "failed";
+    bool written = false; // the outcome names a file below the destination
+    switch (outcome.outcome) {
+    case Outcome::Extracted: word = "extracted"; written = true; break;
+    case Outcome::Replaced: word = "replaced"; written = true; break;
+    case Outcome::Kept: word = "kept"; written = true; break;
+    case Outcome::Duplicate: word = "duplicate"; break;
+    case Outcome::Checked: word = "checked"; break;
+    case Outcome::Failed: word = "failed"; break;
+    }
+    Json object;
+    object["outcome"] = word;
+    if (entry && outcome.entry >= 0)
+        object["entry"] = outcome.entry;
+    const std::string &path = entry ? entry->path : outcome.path;
+    object["path"] = Shown(path);
+    if (!base::IsUtf8(path))
+        object["pathBytes"] = Hex(path);
+    if (written)
+        object["file"] = Shown(outcome.path);
+    if (outcome.outcome == Outcome::Failed)
+        object["reason"] = Shown(outcome.reason);
+    return Dump(object);
+}
+
 JsonReport::JsonReport(bool passwordGiven) : m_document(std::make_unique<Document>())
 {
     m_document->passwordGiven = passwordGiven;

@@ -40,3 +40,9 @@ private:
     struct Document;
     std::unique_ptr<Document> m_document;
 };
+
+// --progress with -x, -e or -t: the outcome of one selected entry as one
+// JSON object on one line (the README's "outcome lines"), for a caller that
+// must not read the translated text lines. `entry` is the entry the outcome
+// is about, null for an --entries-from line that named none.
+std::string OutcomeRecord(const EntryOutcome &outcome, const SetupEntry *entry);

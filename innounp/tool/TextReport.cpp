@@ -1,5 +1,6 @@
 #include "tool/TextReport.h"
 
+#include "tool/JsonReport.h"
 #include "tool/Text.h"
 
 namespace {
@@ -206,6 +207,10 @@ void TextReport::unpackStarted(const SetupView &setup, const std::string &destin
 
 void TextReport::entry(const EntryOutcome &outcome)
 {
+    if (m_outcomeLines) {
+        const bool known = m_entries && outcome.entry >= 0 && size_t(outcome.entry) < m_entries->size();
+        m_out.outcome(OutcomeRecord(outcome, known ? &(*m_entries)[size_t(outcome.entry)] : nullptr));
+    }
     switch (outcome.outcome) {
     case Outcome::Extracted: m_out.detail("extracted: " + outcome.path); break;
     case Outcome::Replaced: m_out.detail("extracted, replaced the existing file: " + outcome.path); break;

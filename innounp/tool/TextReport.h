@@ -7,7 +7,8 @@
 
 class TextReport : public RunReport {
 public:
-    explicit TextReport(ToolOutput &out) : m_out(out) { }
+    // `outcomeLines`: besides each entry's line, its outcome record (--progress).
+    explicit TextReport(ToolOutput &out, bool outcomeLines = false) : m_out(out), m_outcomeLines(outcomeLines) { }
 
     void showVersion(const std::string &version) override;
     void help(const std::string &headline, const std::string &usage) override;
@@ -26,5 +27,6 @@ public:
 
 private:
     ToolOutput &m_out;
+    bool m_outcomeLines;
     const std::vector<SetupEntry> *m_entries = nullptr;
 };

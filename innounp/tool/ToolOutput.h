@@ -30,6 +30,8 @@ public:
     void marked(std::string_view text) { put(m_markers ? "<2>" : "", text); }
     // A progress line: "<p>" always, also without markers or with -q.
     void progress(std::string_view text) { put("<p>", text); }
+    // An entry's outcome for a program ("<o>" always, as progress lines).
+    void outcome(std::string_view text) { put("<o>", text); }
     const std::vector<std::string> &lines() const { return m_lines; }
     // Lines with no work in between (a listing) go out in one go at the end.
     void beginBurst() { m_burst = true; }

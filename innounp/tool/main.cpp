@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     fallback->setStopFlag(&stop);
     AutoEngine engine(std::move(fallback));
     ToolOutput out(options.markers, options.quiet, WriteLine, Flush);
-    TextReport text(out);
+    TextReport text(out, options.progress);
     // --json: one document at the end, instead of the lines.
     JsonReport json(options.hasPassword || !options.passwordFile.empty() || options.passwordFromInput);
     RunReport &report = options.json ? static_cast<RunReport &>(json) : text;

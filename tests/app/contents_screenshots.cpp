@@ -4,11 +4,14 @@
 //   xvfb-run -a -s '-screen 0 1400x1000x24' sh -c 'openbox & sleep 1;
 //       build/tests/app/contents_screenshots /tmp/shots [de build/locale] [dark]'
 // The window runs the innounp built beside it. For the picture of the
-// progress bar the tool is paused (SIGSTOP) mid-extraction, since it takes
-// big-5.5.6 apart in about a second.
+// progress bar the tool is paused (SIGSTOP, by its process id)
+// mid-extraction, since it takes big-5.5.6 apart in about a second.
+// "small" takes only the pictures that show how the window fits a screen.
 #include "app/ContentsPreview.h"
+#include "app/ContentsQueries.h"
 #include "app/ContentsWindow.h"
 #include "dialogs/MsgDialogs.h"
+#include "dialogs/ShellDirDlg.h"
 #include "i18n/Translate.h"
 
 #include "ContentsFixtures.h"
@@ -28,6 +31,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <QDirIterator>
+#include <QPlainTextEdit>
+
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -76,11 +83,41 @@ QString Prepare(const QString &script, const QString &version)
     return setup;
 }
 
-std::unique_ptr<TContentsWindow> Open(const QString &setup)
+// The tool processes this program started, by their ids.
+QList<int> ToolChildren()
 {
-    auto window = std::make_unique<TContentsWindow>(setup, ToolProgram(), nullptr);
-    window->resize(1280, 800);
-    window->move(40, 30);
+    QList<int> pids;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        QFile stat(dir + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        const qsizetype close = line.lastIndexOf(u')');
+        const QStringList fields = line.mid(close + 2).split(u' ');
+        if (line.contains(QLatin1String("(innounp)")) && fields.value(1) == self)
+            pids << QFileInfo(dir).fileName().toInt();
+    }
+    return pids;
+}
+
+void SignalTool(int signal)
+{
+    for (const int pid : ToolChildren())
+        ::kill(pid, signal);
+}
+
+TShellDirDialog *DirDialog = nullptr;
+
+std::unique_ptr<TContentsWindow> Open(const QString &setup, bool placed = true)
+{
+    auto window = std::make_unique<TContentsWindow>(setup, ToolProgram(), DirDialog);
+    if (placed) {
+        window->resize(1280, 800);
+        window->move(40, 30);
+    }
     window->show();
     WaitFor([&] { return !window->Model->Entries().empty() || !window->laResult->text().isEmpty(); });
     WaitFor([&] { return !window->IsRunning(); });
@@ -145,8 +182,21 @@ int main(int argc, char **argv)
     }
     QTemporaryDir work;
     Work = &work;
+    const bool small = rest.contains(QStringLiteral("small"));
+    if (small)
+        suffix += QStringLiteral("-small");
     const bool all = suffix.isEmpty();
+    TShellDirDialog dirDialog;
+    DirDialog = &dirDialog;
 
+    if (small) {
+        // As the window opens on this screen: fitted into it.
+        auto w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")), false);
+        Settle(800);
+        Select(w.get(), QStringLiteral("{app}\\main.exe"));
+        Shoot(QStringLiteral("contents-fitted") + suffix);
+        return 0;
+    }
     if (all) {
         // A many-file installer, narrowed by typing.
         auto w = Open(Prepare(QStringLiteral("manyfiles"), QStringLiteral("6.2.0")));
@@ -155,10 +205,14 @@ int main(int argc, char **argv)
         Settle(400);
         Select(w.get(), QStringLiteral("{app}\\dir05\\file0534.txt"));
         Shoot(QStringLiteral("contents-manyfiles-filter"));
+        w->edFilter->setText(QStringLiteral("nothing-like-this"));
+        w->ApplyFilter();
+        Shoot(QStringLiteral("contents-filter-empty"));
     }
     {
         // Components, tasks, languages and the detail panel.
         auto w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")));
+        Shoot(QStringLiteral("contents-features-opened") + suffix);
         w->tvContents->expandAll();
         Select(w.get(), QStringLiteral("{app}\\extras\\sample.dat"));
         Shoot(QStringLiteral("contents-features-details") + suffix);
@@ -166,19 +220,77 @@ int main(int argc, char **argv)
         Shoot(QStringLiteral("contents-features-setup") + suffix);
         if (all)
             Preview(w.get(), QStringLiteral("embedded\\install_script.iss"), QStringLiteral("contents-script-preview"));
+
+        // The folder dialog over this window, then the question for files
+        // that exist, then what was done.
+        w->tvContents->clearSelection();
+        for (const char *path : {"{app}\\main.exe", "{app}\\plugins", "{app}\\help"})
+            w->tvContents->selectionModel()->select(FindPath(w->Proxy, QString::fromLatin1(path)),
+                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        MsgDialogs::setNextHandler([&](QDialog *d) {
+            Shoot(QStringLiteral("contents-folder-dialog") + suffix);
+            d->done(mrOk);
+        });
+        w->ExtractSelectedClick();
+        WaitFor([&] { return !w->IsRunning(); });
+        Shoot(QStringLiteral("contents-extracted") + suffix);
+        MsgDialogs::setNextAnswer(mrOk);
+        MsgDialogs::setNextHandler([&](QDialog *d) {
+            Shoot(QStringLiteral("contents-overwrite-question") + suffix);
+            static_cast<TOverwriteDialog *>(d)->applyAnswer(mrYes);
+        });
+        MsgDialogs::setNextAnswer(mrNoToAll);
+        w->ExtractSelectedClick();
+        WaitFor([&] { return !w->IsRunning() && MsgDialogs::pendingAnswers() == 0; });
+        Shoot(QStringLiteral("contents-overwrite-result") + suffix);
+    }
+    {
+        // A copy with damaged file data: what was written, what failed.
+        const QString damaged = QString::fromLocal8Bit(qgetenv("CONTENTS_DAMAGED_SETUP"));
+        if (!damaged.isEmpty()) {
+            const QString setup = Work->filePath(QFileInfo(damaged).fileName());
+            QFile::copy(damaged, setup);
+            auto w = Open(setup);
+            MsgDialogs::setNextAnswer(mrOk);
+            w->ExtractAll();
+            WaitFor([&] { return !w->IsRunning(); });
+            Shoot(QStringLiteral("contents-partial") + suffix);
+        }
     }
     if (all) {
         auto w = Open(Prepare(QStringLiteral("features"), QStringLiteral("5.5.6")));
         Preview(w.get(), QStringLiteral("embedded\\WizardImage0.bmp"), QStringLiteral("contents-wizard-bmp"));
     }
+    {
+        // The decompiled [Code] as the preview colours it.
+        TContentsPreview preview(QStringLiteral("CompiledCode.pas"));
+        preview.ShowText(QStringLiteral(
+                             "{ Decompiled from the compiled [Code] }\n"
+                             "function InitializeSetup(): Boolean;\n"
+                             "var\n"
+                             "  Version: Cardinal;\n"
+                             "begin\n"
+                             "  // Only on Windows 10 and later\n"
+                             "  Result := GetWindowsVersion >= $0A000000;\n"
+                             "  if not Result then\n"
+                             "    MsgBox('This program needs Windows 10 or later.'#13#10'Setup ends.', mbError, MB_OK);\n"
+                             "  (* the default *)\n"
+                             "  Version := 1024 * 2;\n"
+                             "end;\n"),
+                         QStringLiteral("UTF-8"), true);
+        preview.move(60, 60);
+        preview.show();
+        Shoot(QStringLiteral("contents-pascal-preview") + suffix);
+    }
     if (all) {
         // The tool paused at a third, the bar and the time left as they were.
         auto w = Open(Prepare(QStringLiteral("big"), QStringLiteral("5.5.6")));
+        MsgDialogs::setNextAnswer(mrOk);
         w->ExtractAll();
         WaitFor([&] { return w->pbProgress->value() >= 300; }, 60000);
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-STOP"), QStringLiteral("-x"), QStringLiteral("innounp")});
+        SignalTool(SIGSTOP);
         Shoot(QStringLiteral("contents-big-progress"));
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-CONT"), QStringLiteral("-x"), QStringLiteral("innounp")});
+        SignalTool(SIGCONT);
         w->StopClick();
         WaitFor([&] { return !w->IsRunning(); });
         Shoot(QStringLiteral("contents-big-stopped"));

@@ -4,41 +4,83 @@
 // password asked once and sent only on standard input, previews in the right
 // encoding, "Open with" through a private folder that goes with the window,
 // Stop in the middle of an extraction, the keys, and a drag's extraction.
+#include "app/ContentsJobTracker.h"
 #include "app/ContentsPreview.h"
+#include "app/ContentsQueries.h"
 #include "app/ContentsWindow.h"
+#include "app/DesktopOpen.h"
+#include "app/PascalHighlighter.h"
+#include "dialogs/InputString.h"
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/ShellDirDlg.h"
+#include "i18n/Translate.h"
 #include "settings/AnsiCodePage.h"
+#include "util/NumberUtils.h"
 
 #include "ContentsFixtures.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
-#include <QDesktopServices>
 #include <QDirIterator>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
 const QString FakeTool = QStringLiteral(FAKE_CONTENTS_TOOL);
 
+QString FormatSizeForTest(qint64 bytes)
+{
+    return FormatSize(false, false, QChar(), bytes);
+}
+
 } // namespace
 
-// Receives the URLs the window hands to the desktop.
-class TUrlCatcher : public QObject {
-    Q_OBJECT
+// Stands in for the desktop: keeps what the window hands over and answers
+// as a desktop with (or without) its programs and portal would.
+class TDesktopCatcher {
 public:
-    QList<QUrl> Urls;
-public Q_SLOTS:
-    void openUrl(const QUrl &url) { Urls << url; }
+    QStringList Opened;
+    QStringList Chosen;
+    QString Application = QStringLiteral("Files"); // empty: none is set up
+    bool Portal = false;
+
+    TDesktopCatcher()
+    {
+        TDesktopHooks hooks;
+        hooks.Open = [this](const QString &path) {
+            TDesktopOpen result;
+            if (Application.isEmpty())
+                return result;
+            Opened << path;
+            result.Opened = true;
+            result.Application = Application;
+            return result;
+        };
+        hooks.DefaultApplication = [this](const QString &) { return Application; };
+        hooks.Choose = [this](const QString &file) {
+            if (Portal)
+                Chosen << file;
+            return Portal;
+        };
+        SetDesktopHooks(hooks);
+    }
+    ~TDesktopCatcher() { SetDesktopHooks(TDesktopHooks()); }
 };
 
 class TestContentsWindow : public QObject {
@@ -57,12 +99,27 @@ private Q_SLOTS:
     void dragExtractsFirst();
     void damagedInstaller();
     void realTool();
+    void overwriteQuestion();
+    void partialResult();
+    void duplicatesNamed();
+    void realSizesAndPlurals();
+    void plainLinesForTheDesktop();
+    void passwordCancelled();
+    void focusStartsInTheTree();
+    void detailKeysStayWhole();
+    void fitsTheScreenAndRemembers();
+    void columnsAndFilter();
+    void openWithAChoice();
+    void pascalPreview();
 
 private:
     // A copy of the fixture beside which the default destination lands, and
     // the stand-in pointed at its listing and a real extraction.
     QString Prepare(const QString &script, const QString &version);
-    TContentsWindow *Open(const QString &setup, const QString &tool = FakeTool);
+    TContentsWindow *Open(const QString &setup, const QString &tool = FakeTool,
+                          const TContentsSettings &settings = TContentsSettings());
+    // Ctrl+E on the selection into the default folder; false when it did not end.
+    bool ExtractSelection();
     bool WaitIdle();
     QStringList Records() const;
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -97,7 +154,7 @@ void TestContentsWindow::cleanup()
     QCOMPARE(MsgDialogs::unansweredCount(), 0);
     QCOMPARE(MsgDialogs::pendingAnswers(), 0);
     for (const char *name : {"FAKE_CONTENTS_LISTING", "FAKE_CONTENTS_INFO", "FAKE_CONTENTS_SOURCE", "FAKE_CONTENTS_RECORD",
-                             "FAKE_CONTENTS_PASSWORD", "FAKE_CONTENTS_RATE"})
+                             "FAKE_CONTENTS_PASSWORD", "FAKE_CONTENTS_RATE", "FAKE_CONTENTS_FAIL", "FAKE_CONTENTS_NO_BYTES"})
         qunsetenv(name);
 }
 
@@ -121,9 +178,10 @@ QString TestContentsWindow::Prepare(const QString &script, const QString &versio
     return setup;
 }
 
-TContentsWindow *TestContentsWindow::Open(const QString &setup, const QString &tool)
+TContentsWindow *TestContentsWindow::Open(const QString &setup, const QString &tool, const TContentsSettings &settings)
 {
     m_window = std::make_unique<TContentsWindow>(setup, tool, m_dirDialog.get());
+    m_window->ApplySettings(settings);
     m_window->show();
     m_window->activateWindow();
     if (!QTest::qWaitForWindowActive(m_window.get()))
@@ -136,6 +194,14 @@ bool TestContentsWindow::WaitIdle()
     // The first listing starts from the event loop.
     return QTest::qWaitFor([this] { return m_window->Model->Entries().size() > 0 || !m_window->laResult->text().isEmpty(); }, 20000)
         && QTest::qWaitFor([this] { return !m_window->IsRunning(); }, 20000);
+}
+
+bool TestContentsWindow::ExtractSelection()
+{
+    MsgDialogs::setNextAnswer(mrOk); // the directory dialog: the default folder
+    QSignalSpy finished(m_window.get(), &TContentsWindow::RunFinished);
+    Key(Qt::Key_E, Qt::ControlModifier);
+    return finished.wait(20000);
 }
 
 QStringList TestContentsWindow::Records() const
@@ -203,11 +269,10 @@ void TestContentsWindow::extractTwoFilesOfOneComponent()
     QVERIFY2(w->laResult->text().startsWith(QLatin1String("Extracted 2 files")), qPrintable(w->laResult->text()));
     QCOMPARE(w->ResultFolder(), destination);
     QVERIFY(w->bbOpenFolder->isVisible());
-    TUrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
+    TDesktopCatcher desktop;
     QTest::mouseClick(w->bbOpenFolder, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(catcher.Urls, QList<QUrl>{QUrl::fromLocalFile(destination)});
+    QCOMPARE(desktop.Opened, QStringList{destination});
+    QCOMPARE(w->laNote->text(), QStringLiteral("Opened %1 with Files.").arg(destination));
     QVERIFY(w->pnProgress->isHidden());
 }
 
@@ -333,17 +398,16 @@ void TestContentsWindow::openWithPrivateFolder()
 {
     TContentsWindow *w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")));
     QVERIFY(WaitIdle());
-    TUrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "openUrl");
+    TDesktopCatcher desktop;
     const QModelIndex program = FindPath(w->Proxy, QStringLiteral("{app}\\main.exe"));
     w->tvContents->setCurrentIndex(program);
     QSignalSpy finished(w, &TContentsWindow::RunFinished);
     w->tvContents->setFocus();
     Key(Qt::Key_Space);
     QVERIFY(finished.wait(20000));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(catcher.Urls.size(), 1);
-    const QString file = catcher.Urls.first().toLocalFile();
+    QCOMPARE(desktop.Opened.size(), 1);
+    const QString file = desktop.Opened.first();
+    QCOMPARE(w->laResult->text(), QStringLiteral("Opened main.exe with Files."));
     QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("main.exe"));
     QVERIFY(file.startsWith(w->TemporaryFolder() + u'/'));
     QVERIFY(w->TemporaryFolder().startsWith(QDir::tempPath() + QStringLiteral("/crateview-contents-")));
@@ -534,6 +598,453 @@ void TestContentsWindow::realTool()
                                                                QCryptographicHash::Sha256).toHex()),
                  file.toObject().value(QStringLiteral("sha256")).toString());
     }
+}
+
+
+namespace {
+
+void SelectPaths(TContentsWindow *w, const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QModelIndex index = FindPath(w->Proxy, path);
+        QVERIFY2(index.isValid(), qPrintable(path));
+        w->tvContents->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+double Luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double x = Luminance(a), y = Luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+} // namespace
+
+void TestContentsWindow::overwriteQuestion()
+{
+    // Files that exist are asked about one by one, over the window; the
+    // answer decides, and the line counts what was written and kept.
+    const QString setup = Prepare(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    const QString destination = TContentsWindow::DefaultDestination(setup);
+    QDir(destination).removeRecursively();
+    const QStringList paths{QStringLiteral("{app}\\main.exe"), QStringLiteral("{app}\\plugins\\plugin-a.dll"),
+                            QStringLiteral("{app}\\plugins\\plugin-b.dll")};
+    for (const QString &path : paths)
+        QVERIFY(WriteFile(destination + u'/' + QString(path).replace(u'\\', u'/'), "old"));
+    TContentsWindow *w = Open(setup);
+    QVERIFY(WaitIdle());
+    SelectPaths(w, paths);
+    QWidget *parent = nullptr;
+    QString question, existing, fresh;
+    bool allOffered = false;
+    MsgDialogs::setNextAnswer(mrOk); // the directory
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        auto *dialog = qobject_cast<TOverwriteDialog *>(d);
+        if (!dialog)
+            return;
+        parent = d->parentWidget();
+        question = dialog->laQuestion->text();
+        existing = dialog->laExisting->text();
+        fresh = dialog->laNew->text();
+        allOffered = dialog->bbReplaceAll->isVisible() && dialog->bbSkipAll->isVisible();
+        dialog->applyAnswer(mrYes);
+    });
+    MsgDialogs::setNextAnswer(mrNoToAll);
+    QSignalSpy finished(w, &TContentsWindow::RunFinished);
+    Key(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(parent, w);
+    QCOMPARE(question, QStringLiteral("A file named “main.exe” already exists in %1/{app}. Replace it?").arg(destination));
+    QVERIFY2(existing.contains(QLatin1String("(3 bytes)")), qPrintable(existing));
+    QVERIFY2(fresh.contains(QStringLiteral("(%1 bytes)").arg(QLocale().toString(20021))), qPrintable(fresh));
+    QVERIFY(allOffered);
+    QCOMPARE(QFileInfo(destination + QStringLiteral("/{app}/main.exe")).size(), 20021);
+    QCOMPARE(ReadFile(destination + QStringLiteral("/{app}/plugins/plugin-a.dll")), QByteArray("old"));
+    QCOMPARE(ReadFile(destination + QStringLiteral("/{app}/plugins/plugin-b.dll")), QByteArray("old"));
+    QVERIFY2(w->ResultOk(), qPrintable(w->laResult->text()));
+    QCOMPARE(w->laResult->text(), QStringLiteral("Extracted 1 file (%1) to %2; 2 existing files kept")
+                                      .arg(FormatSizeForTest(20021), destination));
+    QVERIFY(w->edResultDetails->isVisible());
+    QCOMPARE(w->edResultDetails->toPlainText().count(QLatin1String("kept, a file of this name exists")), 2);
+
+    // "Overwrite files" ticked: no question, all three written again.
+    w->cxOverwrite->setChecked(true);
+    QVERIFY(ExtractSelection());
+    QVERIFY2(w->ResultOk(), qPrintable(w->laResult->text()));
+    QVERIFY(w->laResult->text().startsWith(QLatin1String("Extracted 3 files")));
+    QCOMPARE(QFileInfo(destination + QStringLiteral("/{app}/plugins/plugin-a.dll")).size(), 10000);
+}
+
+void TestContentsWindow::partialResult()
+{
+    const QString setup = Prepare(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    const QString destination = TContentsWindow::DefaultDestination(setup);
+    QDir(destination).removeRecursively();
+    qputenv("FAKE_CONTENTS_FAIL", "{app}\\plugins\\plugin-b.dll=checksum mismatch");
+    TContentsWindow *w = Open(setup);
+    QVERIFY(WaitIdle());
+    SelectPaths(w, {QStringLiteral("{app}\\plugins")});
+    QVERIFY(ExtractSelection());
+    QVERIFY(!w->ResultOk());
+    QCOMPARE(w->laResult->text(),
+             QStringLiteral("1 of 2 files extracted; 1 failed: {app}\\plugins\\plugin-b.dll (checksum mismatch)"));
+    QVERIFY(w->bbOpenFolder->isVisible());
+    QVERIFY(w->edResultDetails->isHidden());
+
+    // Many failures: every name in the list below the line.
+    QDir(destination).removeRecursively();
+    qputenv("FAKE_CONTENTS_FAIL", "{app}\\main.exe=damaged;{app}\\help\\manual.txt=damaged;"
+                                  "{app}\\plugins\\plugin-a.dll=damaged;{app}\\plugins\\plugin-b.dll=damaged");
+    w->tvContents->clearSelection();
+    SelectPaths(w, {QStringLiteral("{app}\\main.exe"), QStringLiteral("{app}\\help"), QStringLiteral("{app}\\plugins"),
+                    QStringLiteral("{app}\\extras")});
+    QVERIFY(ExtractSelection());
+    QCOMPARE(w->laResult->text(), QStringLiteral("1 of 5 files extracted; 4 failed; each is listed below"));
+    QVERIFY(w->edResultDetails->isVisible());
+    QCOMPARE(w->edResultDetails->toPlainText().split(u'\n').size(), 4);
+    QVERIFY(w->edResultDetails->toPlainText().contains(QLatin1String("{app}\\help\\manual.txt: failed (damaged)")));
+    QVERIFY(w->bbOpenFolder->isVisible());
+}
+
+void TestContentsWindow::duplicatesNamed()
+{
+    const QString setup = Prepare(QStringLiteral("duplicates"), QStringLiteral("6.6.1"));
+    QDir(TContentsWindow::DefaultDestination(setup)).removeRecursively();
+    TContentsWindow *w = Open(setup);
+    QVERIFY(WaitIdle());
+    // Both entries of the name.
+    const QModelIndex app = FindPath(w->Proxy, QStringLiteral("{app}"));
+    int found = 0;
+    for (int row = 0; row < w->Proxy->rowCount(app); ++row) {
+        const QModelIndex index = w->Proxy->index(row, 0, app);
+        if (index.data().toString() == QLatin1String("setting.cfg")) {
+            w->tvContents->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            ++found;
+        }
+    }
+    QCOMPARE(found, 2);
+    QVERIFY(ExtractSelection());
+    QVERIFY2(w->ResultOk(), qPrintable(w->laResult->text()));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Extracted 1 file \\(\\d+ B\\) to .*; 1 duplicate left out: "
+                                               "\\{app\\}\\\\setting\\.cfg$"))
+                 .match(w->laResult->text())
+                 .hasMatch(),
+             qPrintable(w->laResult->text()));
+}
+
+void TestContentsWindow::realSizesAndPlurals()
+{
+    // The tool counts no bytes (as an innoextract run may): the size is the
+    // written file's. One file is one in German too.
+    const QString setup = Prepare(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    QDir(TContentsWindow::DefaultDestination(setup)).removeRecursively();
+    qputenv("FAKE_CONTENTS_NO_BYTES", "1");
+    TContentsWindow *w = Open(setup);
+    QVERIFY(WaitIdle());
+    SelectPaths(w, {QStringLiteral("{app}\\main.exe")});
+    QVERIFY(ExtractSelection());
+    QVERIFY2(w->laResult->text().startsWith(QStringLiteral("Extracted 1 file (%1) to ").arg(FormatSizeForTest(20021))),
+             qPrintable(w->laResult->text()));
+    m_window.reset();
+
+    QDir(TContentsWindow::DefaultDestination(setup)).removeRecursively();
+    SetCatalogFolders({QStringLiteral(CRATEVIEW_BUILT_LOCALE)});
+    UseLanguage(QStringLiteral("de"));
+    w = Open(setup);
+    QVERIFY(WaitIdle());
+    SelectPaths(w, {QStringLiteral("{app}\\main.exe")});
+    const bool ended = ExtractSelection();
+    const QString text = w->laResult->text();
+    const QString status = w->laStatus->text();
+    m_window.reset();
+    ResetTranslation();
+    QVERIFY(ended);
+    QVERIFY2(text.startsWith(QStringLiteral("1 Datei (")), qPrintable(text));
+    QVERIFY2(status.contains(QStringLiteral("1 ausgewählt")), qPrintable(status));
+}
+
+void TestContentsWindow::plainLinesForTheDesktop()
+{
+    const QString setup = Prepare(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    QDir(TContentsWindow::DefaultDestination(setup)).removeRecursively();
+    TDesktopCatcher desktop;
+    desktop.Application.clear();
+    TContentsWindow *w = Open(setup);
+    QVERIFY(WaitIdle());
+    SelectPaths(w, {QStringLiteral("{app}\\main.exe")});
+    QVERIFY(ExtractSelection());
+    QTest::mouseClick(w->bbOpenFolder, Qt::LeftButton);
+    QCOMPARE(w->laNote->text(), QStringLiteral("No program to open folders is installed."));
+    QVERIFY(w->laNote->isVisible());
+    QVERIFY(w->laResult->text().startsWith(QLatin1String("Extracted 1 file")));
+    m_window.reset();
+
+    // A text too large to preview goes to the desktop, and the line says so.
+    desktop.Application = QStringLiteral("Editor");
+    const QString listing = m_dir.filePath(QStringLiteral("huge.json"));
+    QVERIFY(WriteFile(listing, ListingDocument(QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("{app}\\huge.txt")},
+                                                                      {QStringLiteral("size"), 33 * 1024 * 1024}}})));
+    qputenv("FAKE_CONTENTS_LISTING", listing.toLocal8Bit());
+    qunsetenv("FAKE_CONTENTS_SOURCE");
+    w = Open(setup);
+    QVERIFY(WaitIdle());
+    QSignalSpy finished(w, &TContentsWindow::RunFinished);
+    w->PreviewIndex(FindPath(w->Proxy, QStringLiteral("{app}\\huge.txt")));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(w->laResult->text(), QStringLiteral("huge.txt is too large to preview: opened with Editor."));
+    QCOMPARE(desktop.Opened.size(), 1);
+    QVERIFY(!w->findChild<TContentsPreview *>());
+}
+
+void TestContentsWindow::passwordCancelled()
+{
+    // The file data needs the password; the listing does not.
+    const QString setup = Prepare(QStringLiteral("encrypted"), QStringLiteral("6.4.1"));
+    TContentsWindow *w = Open(setup);
+    QVERIFY(WaitIdle());
+    QVERIFY(w->Model->Listing().Setup.PasswordNeeded);
+    w->tvContents->setFocus();
+    Key(Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(w->laResult->text(), QStringLiteral("Nothing is selected."));
+    // Selecting makes that line stale: it goes.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    QTRY_VERIFY(w->pnResult->isHidden());
+    QWidget *dirParent = nullptr, *passwordParent = nullptr;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        dirParent = d->parentWidget();
+        d->done(mrOk);
+    });
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        passwordParent = d->parentWidget();
+        d->reject();
+    });
+    const int runs = Records().count(QStringLiteral("end"));
+    Key(Qt::Key_E, Qt::ControlModifier);
+    QTRY_COMPARE(MsgDialogs::pendingAnswers(), 0);
+    QTRY_COMPARE(w->laResult->text(), QStringLiteral("Cancelled"));
+    QVERIFY(!w->ResultOk());
+    QCOMPARE(w->Result().Tone, TResultView::Neutral);
+    QCOMPARE(Records().count(QStringLiteral("end")), runs);
+    // Both dialogs were the window's own; the directory dialog went back.
+    QCOMPARE(dirParent, w);
+    QCOMPARE(passwordParent, w);
+    QCOMPARE(m_dirDialog->parentWidget(), nullptr);
+}
+
+void TestContentsWindow::focusStartsInTheTree()
+{
+    TContentsWindow *w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")));
+    QVERIFY(WaitIdle());
+    QTRY_COMPARE(QApplication::focusWidget(), w->tvContents);
+    const QModelIndex first = w->tvContents->currentIndex();
+    QVERIFY(first.isValid());
+    QCOMPARE(first.row(), 0);
+    QVERIFY(!first.parent().isValid());
+    QVERIFY(w->SelectedEntries().empty());
+    // The keys work at once.
+    Key(Qt::Key_Down);
+    QVERIFY(w->tvContents->currentIndex() != first);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(w->SelectedEntries().size(), w->Model->Entries().size());
+}
+
+void TestContentsWindow::detailKeysStayWhole()
+{
+    TContentsWindow *w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")));
+    QVERIFY(WaitIdle());
+    w->tvContents->setCurrentIndex(FindPath(w->Proxy, QStringLiteral("{app}\\main.exe")));
+    // Every label on one line, at the window's own size; values wrap.
+    for (QTextBrowser *browser : {w->tbSetup, w->tbEntry}) {
+        w->tabDetails->setCurrentWidget(browser);
+        QTest::qWait(50);
+        QTextDocument *document = browser->document();
+        QVERIFY(document->documentLayout()->documentSize().width() <= browser->viewport()->width() + 1);
+        int labels = 0;
+        for (QTextFrame *frame : document->rootFrame()->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (!table)
+                continue;
+            for (int row = 0; row < table->rows(); ++row) {
+                const QTextBlock block = table->cellAt(row, 0).firstCursorPosition().block();
+                if (block.text().isEmpty() || table->cellAt(row, 0).columnSpan() > 1)
+                    continue;
+                ++labels;
+                QVERIFY2(block.layout()->lineCount() == 1, qPrintable(block.text()));
+            }
+        }
+        QVERIFY(labels > 5);
+    }
+    QVERIFY(w->tbSetup->toPlainText().contains(QLatin1String("PrivilegesRequired")));
+    QVERIFY(w->tbEntry->toPlainText().contains(QLatin1String("sha256")));
+}
+
+void TestContentsWindow::fitsTheScreenAndRemembers()
+{
+    const QString setup = Prepare(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    // Designed and remembered sizes alike end inside the work area.
+    for (const QSize size : {QSize(), QSize(5000, 4000)}) {
+        TContentsSettings settings;
+        settings.Size = size;
+        TContentsWindow *w = Open(setup, FakeTool, settings);
+        QVERIFY(WaitIdle());
+        const QRect area = w->screen()->availableGeometry();
+        QTRY_VERIFY2(area.contains(w->frameGeometry()),
+                     qPrintable(QStringLiteral("%1 not in %2").arg(QVariant(w->frameGeometry()).toString(),
+                                                                    QVariant(area).toString())));
+        QVERIFY(area.contains(w->bbOpenFolder->mapToGlobal(QPoint(0, 0))) || !w->bbOpenFolder->isVisible());
+        m_window.reset();
+    }
+    // What it was given comes back, and the folder of the last extraction.
+    TContentsSettings settings;
+    settings.Size = QSize(500, 400);
+    settings.Columns = {81, 121, 101, 91, 71};
+    settings.LastFolder = m_dir.filePath(QStringLiteral("last"));
+    QVERIFY(QDir().mkpath(settings.LastFolder));
+    TContentsWindow *w = Open(setup, FakeTool, settings);
+    QVERIFY(WaitIdle());
+    TContentsSettings now = w->CurrentSettings();
+    QCOMPARE(now.Size, w->size());
+    QCOMPARE(now.Columns, settings.Columns);
+    QCOMPARE(now.LastFolder, settings.LastFolder);
+    QString start;
+    SelectPaths(w, {QStringLiteral("{app}\\main.exe")});
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        auto *dialog = qobject_cast<TShellDirDialog *>(d);
+        start = dialog ? dialog->TreePath() : QString();
+        d->done(mrOk);
+    });
+    QSignalSpy finished(w, &TContentsWindow::RunFinished);
+    Key(Qt::Key_E, Qt::ControlModifier);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(QDir::cleanPath(start), settings.LastFolder);
+    QSignalSpy changed(w, &TContentsWindow::SettingsChanged);
+    w->spContents->setSizes({300, 150});
+    w->close();
+    QCOMPARE(changed.size(), 1);
+    now = changed.first().first().value<TContentsSettings>();
+    QCOMPARE(now.Splitter, w->spContents->sizes());
+    QCOMPARE(now.LastFolder, settings.LastFolder);
+}
+
+void TestContentsWindow::columnsAndFilter()
+{
+    TContentsWindow *w = Open(Prepare(QStringLiteral("manyfiles"), QStringLiteral("6.6.1")));
+    QVERIFY(WaitIdle());
+    // The name takes what the other columns leave.
+    w->resize(w->screen()->availableGeometry().size() - QSize(40, 60));
+    QHeaderView *header = w->tvContents->header();
+    auto others = [header] {
+        int sum = 0;
+        for (int column = 1; column < TContentsModel::colCount; ++column)
+            sum += header->sectionSize(column);
+        return sum;
+    };
+    for (int column = 1; column < TContentsModel::colCount; ++column)
+        header->resizeSection(column, 50);
+    QTRY_COMPARE(header->sectionSize(TContentsModel::colName), w->tvContents->viewport()->width() - others());
+    QVERIFY(header->sectionSize(TContentsModel::colName) > TContentsView::MinNameWidth);
+    // A wider column of its own: the name gives way.
+    const int before = header->sectionSize(TContentsModel::colName);
+    header->resizeSection(TContentsModel::colTasks, header->sectionSize(TContentsModel::colTasks) + 20);
+    QTRY_COMPARE(header->sectionSize(TContentsModel::colName), before - 20);
+
+    // The folders the user opened come back when the filter goes.
+    const QModelIndex dir00 = FindPath(w->Proxy, QStringLiteral("{app}\\dir00"));
+    const QModelIndex dir05 = FindPath(w->Proxy, QStringLiteral("{app}\\dir05"));
+    w->tvContents->expand(dir00);
+    w->tvContents->expand(dir05);
+    w->edFilter->setText(QStringLiteral("zzzz"));
+    w->ApplyFilter();
+    QCOMPARE(w->Proxy->rowCount(), 0);
+    QCOMPARE(w->tvContents->EmptyText(), QStringLiteral("No entry matches “zzzz”."));
+    w->edFilter->setText(QStringLiteral("file0512"));
+    w->ApplyFilter();
+    QVERIFY(w->tvContents->EmptyText().isEmpty());
+    w->edFilter->clear();
+    w->ApplyFilter();
+    QVERIFY(w->tvContents->isExpanded(FindPath(w->Proxy, QStringLiteral("{app}\\dir00"))));
+    QVERIFY(w->tvContents->isExpanded(FindPath(w->Proxy, QStringLiteral("{app}\\dir05"))));
+    QVERIFY(!w->tvContents->isExpanded(FindPath(w->Proxy, QStringLiteral("{app}\\dir01"))));
+    QVERIFY(w->tvContents->isExpanded(FindPath(w->Proxy, QStringLiteral("{app}"))));
+}
+
+void TestContentsWindow::openWithAChoice()
+{
+    TContentsWindow *w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")));
+    QVERIFY(WaitIdle());
+    TDesktopCatcher desktop;
+    desktop.Portal = true;
+    w->tvContents->setCurrentIndex(FindPath(w->Proxy, QStringLiteral("{app}\\main.exe")));
+    QSignalSpy finished(w, &TContentsWindow::RunFinished);
+    w->actOpenWithChoice->trigger();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(desktop.Chosen.size(), 1);
+    QCOMPARE(QFileInfo(desktop.Chosen.first()).fileName(), QStringLiteral("main.exe"));
+    QVERIFY(desktop.Opened.isEmpty());
+    QCOMPARE(w->laResult->text(), QStringLiteral("The desktop asks which program opens main.exe."));
+    // No portal: the default program, said so.
+    desktop.Portal = false;
+    w->actOpenWithChoice->trigger();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(desktop.Opened.size(), 1);
+    QCOMPARE(w->laResult->text(),
+             QStringLiteral("The desktop offers no choice of program: opened main.exe with Files."));
+}
+
+void TestContentsWindow::pascalPreview()
+{
+    const QString setup = Prepare(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    const QString listing = m_dir.filePath(QStringLiteral("pascal.json"));
+    QVERIFY(WriteFile(listing,
+                      ListingDocument(QJsonArray{QJsonObject{{QStringLiteral("path"), QStringLiteral("embedded\\CompiledCode.pas")},
+                                                             {QStringLiteral("size"), 80},
+                                                             {QStringLiteral("embedded"), QStringLiteral("compiledcode")}}})));
+    const QString source = m_dir.filePath(QStringLiteral("pascal-source"));
+    QVERIFY(WriteFile(source + QStringLiteral("/embedded/CompiledCode.pas"),
+                      "function Foo: Integer; // c\n{ over\nlines }\nbegin Result := 'a' + $1F; end;\n"));
+    qputenv("FAKE_CONTENTS_LISTING", listing.toLocal8Bit());
+    qputenv("FAKE_CONTENTS_SOURCE", source.toLocal8Bit());
+    TContentsWindow *w = Open(setup);
+    QVERIFY(WaitIdle());
+    QSignalSpy finished(w, &TContentsWindow::RunFinished);
+    w->PreviewIndex(FindPath(w->Proxy, QStringLiteral("embedded\\CompiledCode.pas")));
+    QVERIFY(finished.wait(20000));
+    TContentsPreview *preview = nullptr;
+    QTRY_VERIFY((preview = w->findChild<TContentsPreview *>()) != nullptr);
+    QVERIFY(preview->Highlighter);
+    auto formatAt = [preview](int line, int column) {
+        const QTextBlock block = preview->edText->document()->findBlockByNumber(line);
+        for (const QTextLayout::FormatRange &range : block.layout()->formats())
+            if (column >= range.start && column < range.start + range.length)
+                return range.format;
+        return QTextCharFormat();
+    };
+    QCOMPARE(formatAt(0, 0).foreground(), preview->Highlighter->KeywordFormat().foreground());
+    QCOMPARE(formatAt(0, 24).foreground(), preview->Highlighter->CommentFormat().foreground());
+    QCOMPARE(formatAt(2, 0).foreground(), preview->Highlighter->CommentFormat().foreground());
+    QCOMPARE(formatAt(3, 16).foreground(), preview->Highlighter->StringFormat().foreground());
+    QCOMPARE(formatAt(3, 22).foreground(), preview->Highlighter->NumberFormat().foreground());
+    QVERIFY(formatAt(0, 9).foreground().style() == Qt::NoBrush); // "Foo"
+    // Readable on a light and on a dark base.
+    for (const QColor base : {QColor(Qt::white), QColor(0x1e, 0x1e, 0x1e)}) {
+        QPalette palette = preview->palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, base.lightness() < 128 ? Qt::white : Qt::black);
+        preview->setPalette(palette);
+        QCoreApplication::processEvents();
+        for (const QTextCharFormat &format :
+             {preview->Highlighter->KeywordFormat(), preview->Highlighter->StringFormat(),
+              preview->Highlighter->CommentFormat(), preview->Highlighter->NumberFormat()})
+            QVERIFY2(Contrast(format.foreground().color(), base) >= 4.5,
+                     qPrintable(format.foreground().color().name() + u'/' + base.name()));
+    }
+    preview->close();
 }
 
 QTEST_MAIN(TestContentsWindow)

@@ -211,6 +211,7 @@ private Q_SLOTS:
     void helpOnTheTerminal_data();
     void helpOnTheTerminal();
     void contentsWindowFromCommandLineAndButton();
+    void contentsWindowSettings();
 
 private:
     enum class Expect { FileDialog, SetupInfo };
@@ -1877,6 +1878,32 @@ void TestMainForm::contentsWindowFromCommandLineAndButton()
     QTRY_COMPARE(windows().size(), 0);
     Click(m_form->bbContents);
     QTRY_COMPARE(windows().size(), 1);
+}
+
+void TestMainForm::contentsWindowSettings()
+{
+    // The Contents window's own section: read with the rest at start, handed
+    // to each window, written with the rest at close as the window left it.
+    SeedSettings(QStringLiteral("[Contents]\r\nWidth=610\r\nHeight=410\r\nColumns=81,121,101,91,71\r\n"
+                                "LastFolder=%ROOT%\r\n"));
+    QVERIFY(Start({QStringLiteral("/contents"), m_setup}, Expect::SetupInfo));
+    auto windows = [this] { return m_form->findChildren<TContentsWindow *>(); };
+    QTRY_COMPARE(windows().size(), 1);
+    TContentsWindow *window = windows().first();
+    QTRY_VERIFY(window->isVisible());
+    QCOMPARE(window->size(), QSize(610, 410));
+    QCOMPARE(window->CurrentSettings().Columns, (QList<int>{81, 121, 101, 91, 71}));
+    QCOMPARE(window->CurrentSettings().LastFolder, m_root->path());
+    window->resize(620, 420);
+    window->close();
+    QTRY_COMPARE(windows().size(), 0);
+    m_form->close();
+    const TUnicodeIniFile ini(m_iniName, iaRead);
+    const TContentsSettings stored = ReadContentsSettings(ini);
+    QCOMPARE(stored.Size, QSize(620, 420));
+    QCOMPARE(stored.Columns, (QList<int>{81, 121, 101, 91, 71}));
+    QCOMPARE(stored.LastFolder, m_root->path());
+    QCOMPARE(stored.Splitter.size(), 2);
 }
 
 QTEST_MAIN(TestMainForm)

@@ -67,6 +67,7 @@ QByteArray ListingDocument(const QJsonArray &entries, const QJsonObject &setup)
 
 bool WriteFile(const QString &path, const QByteArray &bytes)
 {
+    QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -8,7 +8,13 @@
 //                      without their paths), their bytes from
 //                      FAKE_CONTENTS_SOURCE/<path> (a real extraction) or a
 //                      filler of the listed size, at FAKE_CONTENTS_RATE
-//                      bytes a second when set, with "<p>" lines
+//                      bytes a second when set, with "<p>" lines and an
+//                      "<o>" outcome line per entry (innounp 2.4): a file that
+//                      exists is kept without -y, of two entries of one path
+//                      the first is a duplicate left out, and the paths in
+//                      FAKE_CONTENTS_FAIL ("path=reason;...") fail; with
+//                      FAKE_CONTENTS_NO_BYTES the progress lines count no
+//                      bytes (as an innoextract run's may)
 //
 // With FAKE_CONTENTS_PASSWORD set, a run without "-f-" gets the error object
 // (or line) of a missing password and one with another password that of a
@@ -157,9 +163,31 @@ int main(int argc, char **argv)
                                    .value(QStringLiteral("entries"))
                                    .toArray();
     QHash<QString, qint64> sizes;
-    for (const QJsonValue &entry : entries)
-        sizes.insert(entry.toObject().value(QStringLiteral("path")).toString(),
-                     entry.toObject().value(QStringLiteral("size")).toInteger());
+    QHash<QString, QList<int>> indexes; // per path, in listing order
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString path = entries[i].toObject().value(QStringLiteral("path")).toString();
+        sizes.insert(path, entries[i].toObject().value(QStringLiteral("size")).toInteger());
+        indexes[path].append(int(i));
+    }
+    QHash<QString, QString> failing;
+    for (const QString &item : QString::fromUtf8(Env("FAKE_CONTENTS_FAIL")).split(u';', Qt::SkipEmptyParts))
+        failing.insert(item.section(u'=', 0, 0), item.section(u'=', 1));
+    const bool noBytes = !Env("FAKE_CONTENTS_NO_BYTES").isEmpty();
+    auto outcome = [&](const char *word, const QString &path, const QString &file, const QString &reason) {
+        QJsonObject object{{QStringLiteral("outcome"), QLatin1String(word)}};
+        const QList<int> found = indexes.value(path);
+        int entry = found.isEmpty() ? -1 : found.last();
+        if (QLatin1String(word) == QLatin1String("duplicate"))
+            entry = found.first();
+        if (entry >= 0)
+            object.insert(QStringLiteral("entry"), entry);
+        object.insert(QStringLiteral("path"), path);
+        if (!file.isEmpty())
+            object.insert(QStringLiteral("file"), file);
+        if (!reason.isEmpty())
+            object.insert(QStringLiteral("reason"), reason);
+        Out("<o>" + QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+    };
     QStringList chosen, missing;
     for (QByteArray line : list.split('\n')) {
         if (line.endsWith('\r'))
@@ -181,7 +209,12 @@ int main(int argc, char **argv)
     auto progress = [&](bool force) {
         if (!args.progress || (!force && sinceProgress.elapsed() < 100))
             return;
-        Out(QStringLiteral("<p>%1 %2 %3 %4\n").arg(doneBytes).arg(totalBytes).arg(doneFiles).arg(chosen.size()).toUtf8());
+        Out(QStringLiteral("<p>%1 %2 %3 %4\n")
+                .arg(noBytes ? 0 : doneBytes)
+                .arg(noBytes ? 0 : totalBytes)
+                .arg(doneFiles)
+                .arg(chosen.size())
+                .toUtf8());
         sinceProgress.restart();
     };
     progress(true);
@@ -192,8 +225,20 @@ int main(int argc, char **argv)
         if (args.strip)
             relative = relative.section(u'/', -1);
         const QString target = args.destination + u'/' + relative;
-        if (QFile::exists(target) && !args.overwrite) {
-            Out("<4>skipped, exists: " + relative.toUtf8() + '\n');
+        if (indexes.value(path).size() > 1)
+            outcome("duplicate", path, QString(), QString());
+        if (failing.contains(path)) {
+            Out("<1>failed: " + path.toUtf8() + ": " + failing.value(path).toUtf8() + '\n');
+            outcome("failed", path, QString(), failing.value(path));
+            ++failed;
+            doneBytes += sizes.value(path);
+            ++doneFiles;
+            continue;
+        }
+        const bool existed = QFile::exists(target);
+        if (existed && !args.overwrite) {
+            Out("<0>kept, a file of this name exists: " + relative.toUtf8() + '\n');
+            outcome("kept", path, relative, QString());
             doneBytes += sizes.value(path);
             ++doneFiles;
             continue;
@@ -234,9 +279,12 @@ int main(int argc, char **argv)
         file.close();
         ++doneFiles;
         Out("<0>extracted: <2>" + relative.toUtf8() + '\n');
+        outcome(existed ? "replaced" : "extracted", path, relative, QString());
     }
-    for (const QString &path : missing)
+    for (const QString &path : missing) {
         Out("<1>No entry named " + path.toUtf8() + '\n');
+        outcome("failed", path, QString(), QStringLiteral("no entry has this path"));
+    }
     progress(true);
     return missing.isEmpty() && failed == 0 ? 0 : 2;
 }

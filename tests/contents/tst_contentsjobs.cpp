@@ -5,6 +5,7 @@
 // and Stop in the middle of one.
 #include "contents/ContentsJobs.h"
 #include "contents/EntryList.h"
+#include "contents/ExtractRun.h"
 
 #include "ContentsFixtures.h"
 
@@ -31,6 +32,18 @@ int EntryIndex(const TContentsListing &listing, const QString &path)
     return -1;
 }
 
+// Answers the run's questions from a script and keeps what was asked.
+class TScriptedQuery : public TOverwriteQuery {
+public:
+    QList<TOverwriteAnswer> Answers;
+    QList<TOverwriteQuestion> Asked;
+    TOverwriteAnswer Ask(const TOverwriteQuestion &question) override
+    {
+        Asked << question;
+        return Answers.isEmpty() ? TOverwriteAnswer::Cancel : Answers.takeFirst();
+    }
+};
+
 } // namespace
 
 class TestContentsJobs : public QObject {
@@ -47,6 +60,10 @@ private Q_SLOTS:
     void startFails();
     void extractExactEntries();
     void stopInTheMiddle();
+    void outcomeLines_data();
+    void outcomeLines();
+    void overwriteQuestions_data();
+    void overwriteQuestions();
 
 private:
     QStringList Records() const;
@@ -239,6 +256,147 @@ void TestContentsJobs::extractExactEntries()
     QCOMPARE(last.TotalFiles, 3);
     QCOMPARE(last.DoneBytes, last.TotalBytes);
     QCOMPARE(last.TotalBytes, 10000 + 12000 + listing.Entries[size_t(chosen[2])].Size);
+    // One outcome for each, naming the entry and the file.
+    const std::vector<TEntryOutcome> &outcomes = job.Result().Outcomes;
+    QCOMPARE(outcomes.size(), size_t(3));
+    for (const TEntryOutcome &outcome : outcomes) {
+        QCOMPARE(outcome.Kind, TEntryOutcome::Extracted);
+        QVERIFY(std::find(chosen.begin(), chosen.end(), outcome.Entry) != chosen.end());
+        QCOMPARE(outcome.Path, listing.Entries[size_t(outcome.Entry)].Path);
+        QVERIFY(QFileInfo::exists(out.filePath(outcome.File)));
+    }
+}
+
+void TestContentsJobs::outcomeLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("extracted") << QByteArray(R"(<o>{"outcome":"extracted","entry":3,"path":"{app}\\a.txt","file":"{app}/a.txt"})")
+                               << true << int(TEntryOutcome::Extracted) << 3 << "{app}\\a.txt" << "{app}/a.txt" << "";
+    QTest::newRow("failed, with a reason")
+        << QByteArray(R"(<o>{"outcome":"failed","entry":0,"path":"x","reason":"checksum mismatch"})") << true
+        << int(TEntryOutcome::Failed) << 0 << "x" << "" << "checksum mismatch";
+    QTest::newRow("a list line that named nothing") << QByteArray(R"(<o>{"outcome":"failed","path":"y","reason":"r"})")
+                                                    << true << int(TEntryOutcome::Failed) << -1 << "y" << "" << "r";
+    QTest::newRow("fields to come are read past")
+        << QByteArray(R"(<o>{"outcome":"kept","path":"k","file":"k","size":5,"later":[1]})") << true
+        << int(TEntryOutcome::Kept) << -1 << "k" << "k" << "";
+    QTest::newRow("an outcome of a later tool") << QByteArray(R"(<o>{"outcome":"linked","path":"z"})") << false << 0
+                                                << -1 << "" << "" << "";
+    QTest::newRow("no path") << QByteArray(R"(<o>{"outcome":"extracted"})") << false << 0 << -1 << "" << "" << "";
+    QTest::newRow("a negative entry") << QByteArray(R"(<o>{"outcome":"duplicate","entry":-4,"path":"d"})") << true
+                                      << int(TEntryOutcome::Duplicate) << -1 << "d" << "" << "";
+    QTest::newRow("not JSON") << QByteArray("<o>extracted: a.txt") << false << 0 << -1 << "" << "" << "";
+    QTest::newRow("another marker") << QByteArray(R"(<0>{"outcome":"extracted","path":"a"})") << false << 0 << -1
+                                    << "" << "" << "";
+}
+
+void TestContentsJobs::outcomeLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, read);
+    QFETCH(int, kind);
+    TEntryOutcome outcome;
+    QCOMPARE(ParseOutcomeLine(line, outcome), read);
+    if (!read)
+        return;
+    QCOMPARE(int(outcome.Kind), kind);
+    QTEST(outcome.Entry, "entry");
+    QTEST(outcome.Path, "path");
+    QTEST(outcome.File, "file");
+    QTEST(outcome.Reason, "reason");
+}
+
+void TestContentsJobs::overwriteQuestions_data()
+{
+    QTest::addColumn<QList<int>>("answers"); // TOverwriteAnswer, in the order asked
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QStringList>("replaced"); // files holding the installer's bytes afterwards
+    QTest::addColumn<bool>("secondRun");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<bool>("cancelled");
+    const int replace = int(TOverwriteAnswer::Replace), skip = int(TOverwriteAnswer::Skip),
+              replaceAll = int(TOverwriteAnswer::ReplaceAll), skipAll = int(TOverwriteAnswer::SkipAll),
+              cancel = int(TOverwriteAnswer::Cancel);
+    const QString a = QStringLiteral("{app}/plugins/plugin-a.dll"), b = QStringLiteral("{app}/plugins/plugin-b.dll"),
+                  m = QStringLiteral("{app}/main.exe");
+    QTest::newRow("replace, skip, replace") << QList<int>{replace, skip, replace} << 3 << QStringList{m, b} << true << 1
+                                            << false;
+    QTest::newRow("replace all at the first") << QList<int>{replaceAll} << 1 << QStringList{m, a, b} << true << 0 << false;
+    QTest::newRow("skip, then skip all") << QList<int>{skip, skipAll} << 2 << QStringList{} << false << 3 << false;
+    QTest::newRow("replace, then cancel") << QList<int>{replace, cancel} << 2 << QStringList{} << false << 0 << true;
+}
+
+void TestContentsJobs::overwriteQuestions()
+{
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, replaced);
+    const TContentsListing listing = ReadContentsListing(ReadFile(m_listing));
+    const QStringList paths{QStringLiteral("{app}\\main.exe"), QStringLiteral("{app}\\plugins\\plugin-a.dll"),
+                            QStringLiteral("{app}\\plugins\\plugin-b.dll"), QStringLiteral("{app}\\help\\manual.txt")};
+    std::vector<int> chosen;
+    for (const QString &path : paths)
+        chosen.push_back(EntryIndex(listing, path));
+    QVERIFY(std::find(chosen.begin(), chosen.end(), -1) == chosen.end());
+    // Three of the four exist, with other bytes.
+    QTemporaryDir out;
+    for (const QString &path : paths.mid(0, 3)) {
+        const QString file = out.filePath(QString(path).replace(u'\\', u'/'));
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QVERIFY(WriteFile(file, "old"));
+    }
+    TExtractRequest request;
+    request.Tool = FakeTool;
+    request.SetupFile = FixtureSetupFile(QStringLiteral("features"), QStringLiteral("6.6.1"));
+    request.Destination = out.path();
+    request.EntryList = MakeEntryList(listing.Entries, chosen).Bytes;
+    request.ListFolder = m_dir.path();
+    TScriptedQuery query;
+    for (const int answer : answers)
+        query.Answers << TOverwriteAnswer(answer);
+    TExtractRun run(request, listing.Entries, &query);
+    QSignalSpy finished(&run, &TExtractRun::Finished);
+    QVERIFY(run.Start());
+    QVERIFY(finished.wait(20000));
+
+    QTEST(int(query.Asked.size()), "asked");
+    // Each question names the file on both sides.
+    const TOverwriteQuestion &first = query.Asked.first();
+    QCOMPARE(first.ExistingSize, 3);
+    QCOMPARE(first.NewSize, listing.Entries[size_t(EntryIndex(listing, first.Path))].Size);
+    QVERIFY(first.File.startsWith(out.path() + u'/'));
+    QCOMPARE(first.Remaining, 2);
+    for (const QString &path : paths.mid(0, 3)) {
+        const QString file = QString(path).replace(u'\\', u'/');
+        const bool fresh = ReadFile(out.filePath(file)) != "old";
+        QCOMPARE(fresh, replaced.contains(file));
+    }
+    QVERIFY(QFileInfo::exists(out.filePath(QStringLiteral("{app}/help/manual.txt"))));
+    // The second run got -y and only the files to replace.
+    const QStringList records = Records();
+    QTEST(records.count(QStringLiteral("end")) == 2, "secondRun");
+    if (records.count(QStringLiteral("end")) == 2) {
+        QCOMPARE(records.count(QStringLiteral("arg -y")), 1);
+        const QString second = records.filter(QRegularExpression(QStringLiteral("^list "))).value(1);
+        QCOMPARE(QByteArray::fromHex(second.mid(5).toLatin1()).count('\n'), replaced.size());
+    }
+    const TExtractRunResult &result = run.Result();
+    QTEST(result.Skipped, "skipped");
+    QTEST(result.Cancelled, "cancelled");
+    // One outcome per entry, the second run's standing for the replaced ones.
+    QCOMPARE(result.Outcomes.size(), size_t(4));
+    int replacedOutcomes = 0, kept = 0;
+    for (const TEntryOutcome &outcome : result.Outcomes) {
+        replacedOutcomes += outcome.Kind == TEntryOutcome::Replaced;
+        kept += outcome.Kind == TEntryOutcome::Kept;
+    }
+    QCOMPARE(replacedOutcomes, replaced.size());
+    QCOMPARE(kept, 3 - replaced.size());
 }
 
 void TestContentsJobs::stopInTheMiddle()

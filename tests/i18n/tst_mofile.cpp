@@ -1,4 +1,5 @@
 #include "i18n/MoFile.h"
+#include "i18n/PluralForms.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,6 +48,9 @@ private Q_SLOTS:
     void rejectsDamagedCatalogs();
     void failedLoadLeavesCatalogEmpty();
     void fileErrors();
+    void pluralRules_data();
+    void pluralRules();
+    void pluralEntries();
 };
 
 void TestMoFile::readsBothByteOrders_data()
@@ -186,6 +190,78 @@ void TestMoFile::fileErrors()
     error.clear();
     QVERIFY(!mo.load(big.fileName(), &error));
     QVERIFY(!error.isEmpty());
+}
+
+
+void TestMoFile::pluralRules_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QList<int>>("forms"); // for n = 0, 1, 2, 5, 11, 21, 22, 101, 111
+    QTest::newRow("German") << QByteArray("nplurals=2; plural=(n != 1);") << true
+                            << QList<int>{1, 0, 1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("French") << QByteArray("nplurals=2; plural=(n > 1);") << true
+                            << QList<int>{0, 0, 1, 1, 1, 1, 1, 1, 1};
+    QTest::newRow("Japanese") << QByteArray("nplurals=1; plural=0;") << true << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("Polish") << QByteArray("nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || "
+                                          "n%100>=20) ? 1 : 2);")
+                            << true << QList<int>{2, 0, 1, 2, 2, 2, 1, 2, 2};
+    QTest::newRow("Russian") << QByteArray("nplurals=3; plural=(n%10==1 && n%100!=11 ? 0 : n%10>=2 && n%10<=4 && "
+                                           "(n%100<10 || n%100>=20) ? 1 : 2);")
+                             << true << QList<int>{2, 0, 1, 2, 2, 0, 1, 0, 2};
+    QTest::newRow("a form past nplurals is the first")
+        << QByteArray("nplurals=2; plural=n;") << true << QList<int>{0, 1, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("division by zero") << QByteArray("nplurals=2; plural=n/0 + n%0;") << true
+                                      << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("not closed") << QByteArray("nplurals=2; plural=(n != 1;") << false << QList<int>{};
+    QTest::newRow("a name other than n") << QByteArray("nplurals=2; plural=m != 1;") << false << QList<int>{};
+    QTest::newRow("no forms") << QByteArray("nplurals=0; plural=0;") << false << QList<int>{};
+    QTest::newRow("nested past the limit")
+        << QByteArray("nplurals=2; plural=") + QByteArray(200, '(') + "n" + QByteArray(200, ')') + ";" << false
+        << QList<int>{};
+    QTest::newRow("a chain past the limit")
+        << QByteArray("nplurals=2; plural=n") + QByteArray("+n").repeated(5000) + ";" << false << QList<int>{};
+}
+
+void TestMoFile::pluralRules()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QList<int>, forms);
+    PluralRule rule;
+    QTEST(rule.parse(header), "read");
+    if (forms.isEmpty()) {
+        // Refused: the English rule stays.
+        QCOMPARE(rule.count(), 2);
+        QCOMPARE(rule.formFor(1), 0);
+        QCOMPARE(rule.formFor(3), 1);
+        return;
+    }
+    const QList<unsigned long long> counts{0, 1, 2, 5, 11, 21, 22, 101, 111};
+    QList<int> got;
+    for (const unsigned long long n : counts)
+        got << rule.formFor(n);
+    QCOMPARE(got, forms);
+}
+
+void TestMoFile::pluralEntries()
+{
+    MoFile mo;
+    QVERIFY(mo.load(QStringLiteral(CRATEVIEW_TEST_CATALOGS "/locale-plural/pl/LC_MESSAGES/default.mo")));
+    QCOMPARE(mo.lookupPlural("%1 file", 1), QStringLiteral("%1 plik"));
+    QCOMPARE(mo.lookupPlural("%1 file", 3), QStringLiteral("%1 pliki"));
+    QCOMPARE(mo.lookupPlural("%1 file", 5), QStringLiteral("%1 plików"));
+    QCOMPARE(mo.lookupPlural("%1 file", 22), QStringLiteral("%1 pliki"));
+    // The singular key still gives the first form; no entry, no form.
+    QCOMPARE(mo.lookup("%1 file"), QStringLiteral("%1 plik"));
+    QVERIFY(mo.lookupPlural("%1 files", 2).isNull());
+    QVERIFY(mo.lookupPlural("Cancel", 2).isNull());
+    // Both byte orders of the sample, German rule.
+    for (const char *name : {"sample-little.mo", "sample-big.mo"}) {
+        MoFile sample;
+        QVERIFY(sample.loadFromData(readCatalog(name)));
+        QCOMPARE(sample.lookupPlural("%d file", 1), QStringLiteral("%d Datei"));
+        QCOMPARE(sample.lookupPlural("%d file", 0), QStringLiteral("%d Dateien"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMoFile)

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void laterFolderUsedWhenFirstLacksCatalog();
     void shippedGermanCatalogs();
     void defaultFolders();
+    void pluralForms();
 };
 
 void TestTranslate::init()
@@ -166,6 +167,11 @@ void TestTranslate::shippedGermanCatalogs()
              QStringLiteral("%u Ordner mit %u Dateien gelöscht!"));
     // Each domain keeps its own texts.
     QCOMPARE(_("Cancel"), QStringLiteral("Cancel"));
+    // Counts take their plural forms: one file, several.
+    QCOMPARE(NGettext("Extracted %1 file (%2) to %3", "Extracted %1 files (%2) to %3", 1),
+             QStringLiteral("%1 Datei (%2) nach %3 entpackt"));
+    QCOMPARE(NGettext("Extracted %1 file (%2) to %3", "Extracted %1 files (%2) to %3", 2),
+             QStringLiteral("%1 Dateien (%2) nach %3 entpackt"));
 }
 
 void TestTranslate::defaultFolders()
@@ -178,6 +184,23 @@ void TestTranslate::defaultFolders()
     QCOMPARE(folders[0], ProgramDir() + QStringLiteral("locale"));
     QCOMPARE(folders[1], QDir::cleanPath(ProgramDir() + QStringLiteral("../share/locale")));
     QCOMPARE(folders[2], QStringLiteral(CRATEVIEW_INSTALL_DATADIR "/locale"));
+}
+
+void TestTranslate::pluralForms()
+{
+    // English without a catalog: the singular for 1 only.
+    QCOMPARE(NGettext("%1 file", "%1 files", 1), QStringLiteral("%1 file"));
+    QCOMPARE(NGettext("%1 file", "%1 files", 0), QStringLiteral("%1 files"));
+    // A language of three forms, by its catalog's rule.
+    SetCatalogFolders({QStringLiteral(CRATEVIEW_TEST_CATALOGS "/locale-plural")});
+    UseLanguage(QStringLiteral("pl"));
+    QCOMPARE(NGettext("%1 file", "%1 files", 1), QStringLiteral("%1 plik"));
+    QCOMPARE(NGettext("%1 file", "%1 files", 4), QStringLiteral("%1 pliki"));
+    QCOMPARE(NGettext("%1 file", "%1 files", 12), QStringLiteral("%1 plików"));
+    QCOMPARE(NGettext("%1 file", "%1 files", -2), QStringLiteral("%1 pliki"));
+    // Not in the catalog: English.
+    QCOMPARE(NGettext("%1 folder", "%1 folders", 4), QStringLiteral("%1 folders"));
+    QCOMPARE(DNGettext(DialogsDomain, "%1 file", "%1 files", 1), QStringLiteral("%1 file"));
 }
 
 QTEST_GUILESS_MAIN(TestTranslate)

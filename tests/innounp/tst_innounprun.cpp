@@ -107,7 +107,7 @@ QStringList Run(FakeEngine &engine, const QStringList &args, int *code)
         words.push_back(arg.toStdString());
     const ToolOptions options = ParseToolArguments(words);
     ToolOutput out(options.markers, options.quiet);
-    TextReport report(out);
+    TextReport report(out, options.progress);
     *code = RunTool(options, engine, report);
     QStringList lines;
     for (const std::string &line : out.lines())
@@ -201,6 +201,7 @@ private Q_SLOTS:
     void progressLines_data();
     void progressLines();
     void progressRate();
+    void outcomeLines();
 };
 
 void TestInnounpRun::initTestCase()
@@ -725,6 +726,76 @@ void TestInnounpRun::progressLines()
     // Not there without the option; -q leaves the file lines out, not these.
     QCOMPARE(lines.filter(QRegularExpression("^<0>(extracted|checked): ")).isEmpty(), options.contains("-q"));
     QVERIFY(ProgressOf(Run(engine, args, &code)).isEmpty());
+}
+
+// One record per selected entry with --progress, whatever the text lines
+// say: written, replaced, kept, left out as a duplicate, failed, and a list
+// line that named nothing; never without the option, also with -q.
+void TestInnounpRun::outcomeLines()
+{
+    FakeEngine engine;
+    engine.fakeSummary.name = "Fake";
+    SetupEntry first = Entry("{app}\\setting.cfg", 3);
+    first.installedByDefault = false;
+    SetupEntry second = Entry("{app}\\setting.cfg", 4);
+    engine.fakeEntries = { Entry("{app}\\a.txt", 1), Entry("{app}\\bin\\tool.dat", 2), first, second,
+        Entry("{app}\\old.txt", 1), Entry("{app}\\n\xE4me.txt", 1), Entry("{src}\\outside.dat", 5, true) };
+    engine.failing = { 1 };
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("out/{app}")));
+    QFile old(dir.filePath("out/{app}/old.txt"));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("keep") == 4);
+    old.close();
+    QFile list(dir.filePath("entries.txt"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("{app}\\a.txt\n{app}\\bin\\tool.dat\n{app}\\setting.cfg\n{app}\\old.txt\n{app}\\n\xE4me.txt\n"
+               "{src}\\outside.dat\n{app}\\missing.txt\n");
+    list.close();
+
+    const auto records = [](const QStringList &lines) {
+        QList<QJsonObject> found;
+        for (const QString &line : lines) {
+            if (!line.startsWith("<o>"))
+                continue;
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(line.mid(3).toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError || !document.isObject())
+                return QList<QJsonObject>();
+            found.append(document.object());
+        }
+        return found;
+    };
+    const QStringList common { "-z", "--entries-from=" + list.fileName(), "-d" + dir.filePath("out"),
+        DataDir + "/basic-5.5.9.exe" };
+    int code = -1;
+    QList<QJsonObject> outcome = records(Run(engine, QStringList { "-x", "-q", "--progress" } + common, &code));
+    QCOMPARE(code, 2);
+    const QList<QByteArray> expected {
+        R"({"outcome":"duplicate","entry":2,"path":"{app}\\setting.cfg"})",
+        R"({"outcome":"kept","entry":4,"path":"{app}\\old.txt","file":"{app}/old.txt"})",
+        R"({"outcome":"extracted","entry":0,"path":"{app}\\a.txt","file":"{app}/a.txt"})",
+        R"({"outcome":"failed","entry":1,"path":"{app}\\bin\\tool.dat","reason":"broken"})",
+        R"({"outcome":"extracted","entry":3,"path":"{app}\\setting.cfg","file":"{app}/setting.cfg"})",
+        R"({"outcome":"extracted","entry":5,"path":"{app}\\n\uFFFDme.txt","pathBytes":"7b6170707d5c6ee46d652e747874","file":"{app}/n\uFFFDme.txt"})",
+        R"({"outcome":"failed","path":"{app}\\missing.txt","reason":"no entry has this path"})",
+    };
+    QCOMPARE(outcome.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(Compact(outcome[i]), Compact(QJsonDocument::fromJson(expected[i]).object()));
+
+    // -y: the kept file is replaced; -t: checked.
+    outcome = records(Run(engine, QStringList { "-x", "-y", "--progress" } + common, &code));
+    const auto replaced = std::find_if(outcome.begin(), outcome.end(),
+        [](const QJsonObject &o) { return o.value("path").toString() == "{app}\\old.txt"; });
+    QVERIFY(replaced != outcome.end());
+    QCOMPARE(replaced->value("outcome").toString(), QString("replaced"));
+    QCOMPARE(replaced->value("file").toString(), QString("{app}/old.txt"));
+    outcome = records(Run(engine, QStringList { "-t", "--progress" } + common.mid(0, 2) + common.mid(3), &code));
+    QCOMPARE(outcome.size(), 7);
+    QCOMPARE(outcome.value(0).value("outcome").toString(), QString("checked"));
+    QVERIFY(!outcome.value(0).contains("file"));
+    // Not without --progress.
+    QVERIFY(Run(engine, QStringList { "-x", "-y" } + common, &code).filter(QRegularExpression("^<o>")).isEmpty());
 }
 
 namespace {
