@@ -24,7 +24,7 @@ import sys
 
 from callsites import call_sites
 
-DECLARATION = re.compile(r'^(function|procedure)\s+([A-Za-z_][A-Za-z0-9_]*)\b', re.I)
+DECLARATION = re.compile(r'^(function|procedure)\s+([A-Za-z_][A-Za-z0-9_]*)\s*(\(|:|;|$)', re.I)
 PROPERTY_ACCESS = {0: 'read write', 1: 'read', 2: 'write'}  # TPSPropType = (iptRW, iptR, iptW)
 
 
@@ -139,10 +139,11 @@ def extract(path, help_folder=None):
     method_texts = set()
     for c in by_target[register_method]:
         owner, text = class_of(c.regs.get('eax')), c.arg('edx')
+        if text:
+            method_texts.add(text)
         if not owner or not text:
             out['unresolved'].append(f'method at {c.address:#x}')
             continue
-        method_texts.add(text)
         out['members'].setdefault(owner, []).append(text.strip())
     for c in by_target[register_property]:
         owner, name, types = class_of(c.regs.get('eax')), c.arg('edx'), c.arg('ecx')
