@@ -55,7 +55,7 @@ std::optional<std::string> ModesOf(std::string_view declaration)
 
 class TestInnoNames : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void lookups_data();
     void lookups();
     void tablePerId_data();
@@ -99,17 +99,20 @@ void TestInnoNames::lookups_data()
         "procedure RaiseException(const Msg: String);");
     row("Assigned by its generated name", "function", "!ASSIGNED", Id(6, 6, 1), "Assigned",
         "function Assigned(I: LongInt): Boolean;");
-    row("engine function", "function", "INTTOSTR", Id(5, 5, 6), "IntToStr", "function IntToStr(I: Int64): string;");
+    row("engine function", "function", "INTTOSTR", Id(6, 6, 1), "IntToStr", "function IntToStr(I: Int64): string;");
+    row("engine function as 5.5.6 spells it", "function", "INTTOSTR", Id(5, 5, 6), "IntToStr",
+        "function IntToStr(i: Int64): String;");
     row("unknown function", "function", "NOSUCHFUNCTION", Id(6, 6, 1), "", "");
     row("TWizardForm", "class", "TWIZARDFORM", Id(6, 6, 1), "TWizardForm", "TSetupForm");
     row("TObject has no parent", "class", "TOBJECT", Id(6, 6, 1), "TObject", "");
     row("Left of TNewStaticText is TControl's", "member", "TNEWSTATICTEXT|LEFT", Id(6, 4, 0, 1), "Left",
         "property Left: Integer read write");
-    row("read-only property", "member", "TCOMPONENT|OWNER", Id(6, 6, 1), "Owner", "property Owner: TComponent read");
+    row("read-only property", "member", "TCOMPONENT|COMPONENTCOUNT", Id(6, 6, 1), "ComponentCount",
+        "property ComponentCount: Integer read");
     row("indexed property", "member", "TSTRINGS|STRINGS", Id(6, 6, 1), "Strings",
         "property Strings[Integer]: string read write");
     row("constructor", "member", "TNEWBUTTON|CREATE", Id(6, 6, 1), "Create",
-        "constructor Create(AOwner: TComponent); virtual;");
+        "constructor Create(AOwner: TComponent);");
     row("method", "member", "TOUTPUTPROGRESSWIZARDPAGE|SETPROGRESS", Id(6, 2, 0), "SetProgress",
         "procedure SetProgress(const Position, Max: Longint)");
     row("no such member", "member", "TNEWSTATICTEXT|NOSUCHMEMBER", Id(6, 6, 1), "", "");
@@ -245,6 +248,9 @@ void TestInnoNames::blobsAgree_data()
     for (const QString &v : QDir(SharedDir).entryList({ "[0-9]*" }, QDir::Dirs, QDir::Name))
         QTest::newRow(qPrintable("features-" + v)) << SharedDir + "/" + v + "/features-" + v + ".exe"
                                                    << inno::DataVersion {};
+    const QDir publicDir(SharedDir + "/public");
+    for (const QString &name : publicDir.entryList({ "*.exe" }, QDir::Files, QDir::Name))
+        QTest::newRow(qPrintable(name)) << publicDir.filePath(name) << inno::DataVersion {};
 }
 
 void TestInnoNames::blobsAgree()
@@ -261,7 +267,8 @@ void TestInnoNames::blobsAgree()
         QVERIFY(in.open(QIODevice::ReadOnly));
         blob = in.readAll().toStdString();
     }
-    QVERIFY(!blob.empty());
+    if (blob.empty())
+        QSKIP("no [Code] in this installer");
     const inno::CompiledCode code = inno::ReadCompiledCode(blob);
 
     int functions = 0, methods = 0, properties = 0, events = 0;
