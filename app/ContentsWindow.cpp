@@ -132,13 +132,15 @@ void TContentsWindow::CreateComponents()
     edFilter = Named(new QLineEdit(pnTools), "edFilter");
     edFilter->setPlaceholderText(_("name, component, task or language"));
     edFilter->setClearButtonEnabled(true);
-    edFilter->setMinimumWidth(120);
+    edFilter->setMinimumWidth(160);
+    edFilter->setMaximumWidth(360);
     laFilter->setBuddy(edFilter);
     loTools = new QHBoxLayout(pnTools);
     loTools->setContentsMargins(0, 0, 0, 0);
-    loTools->addWidget(tbTools, 1);
+    loTools->addWidget(tbTools);
+    loTools->addStretch(1);
     loTools->addWidget(laFilter);
-    loTools->addWidget(edFilter);
+    loTools->addWidget(edFilter, 1);
 
     Model = new TContentsModel(this);
     Proxy = new TContentsProxyModel(this);
