@@ -43,10 +43,11 @@ namespace {
 // Bigger texts are opened with the desktop's program, not shown here.
 constexpr qint64 MaxPreviewBytes = 32 * 1024 * 1024;
 
-const QSize DesignedSize(980, 640);
-const QList<int> DesignedSplitter{680, 300};
+// Fitted into the screen's work area when it is larger.
+const QSize DesignedSize(1100, 680);
+const QList<int> DesignedSplitter{760, 320};
 // Size, Modified, Components, Tasks, Languages; the name takes what is left.
-const QList<int> DesignedColumns{80, 120, 120, 90, 90};
+const QList<int> DesignedColumns{80, 125, 100, 75, 75};
 
 template <typename Widget>
 Widget *Named(Widget *widget, const char *name)

@@ -859,7 +859,9 @@ void TestContentsWindow::detailKeysStayWhole()
     TContentsWindow *w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")));
     QVERIFY(WaitIdle());
     w->tvContents->setCurrentIndex(FindPath(w->Proxy, QStringLiteral("{app}\\main.exe")));
-    // Every label on one line, at the window's own size; values wrap.
+    // A panel about as wide as the designed one; every label on one line,
+    // values wrap within it.
+    w->spContents->setSizes({w->spContents->width() - 330, 320});
     for (QTextBrowser *browser : {w->tbSetup, w->tbEntry}) {
         w->tabDetails->setCurrentWidget(browser);
         QTest::qWait(50);
