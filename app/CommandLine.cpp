@@ -69,10 +69,17 @@ void ApplySecondPass(const QStringList &args, CommandLineState &state, bool posi
 }
 
 QString SettingsFileName(bool portable, const QString &appPath, bool programOnUsb,
-                         const QString &programDir, const QString &programBaseName)
+                         const QString &programDir, const QString &programBaseName,
+                         const QString &programFileName)
 {
     const QString folder = (portable || appPath.isEmpty() || programOnUsb) ? programDir : appPath;
-    return CompleteFileName(folder, programBaseName, QStringLiteral("ini"));
+    const QString name = CompleteFileName(folder, programBaseName, QStringLiteral("ini"));
+    const Qt::CaseSensitivity cs = NativePathRules().windows ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // A damaged settings file is set aside and then written anew: the
+    // program must never be taken for one.
+    if (!programFileName.isEmpty() && name.compare(DirWithDelimiter(programDir) + programFileName, cs) == 0)
+        return name + QStringLiteral(".ini");
+    return name;
 }
 
 bool IsNewUnpackerVersion(int major, int minor)

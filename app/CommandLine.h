@@ -37,9 +37,12 @@ void ApplyFirstPass(const QStringList &args, CommandLineState &state, bool posix
 void ApplySecondPass(const QStringList &args, CommandLineState &state, bool posix, const FileExists &exists);
 
 // Settings file: beside the program when portable, without a per-user
-// folder, or when the program's drive hangs off USB.
+// folder, or when the program's drive hangs off USB. It is never the program
+// file itself (`programFileName`, in `programDir`): a program named like its
+// settings file gets ".ini" added once more.
 QString SettingsFileName(bool portable, const QString &appPath, bool programOnUsb,
-                         const QString &programDir, const QString &programBaseName);
+                         const QString &programDir, const QString &programBaseName,
+                         const QString &programFileName = QString());
 
 // Whether a tool of this version takes "-u -z": version 1.70 and every later one.
 bool IsNewUnpackerVersion(int major, int minor);

@@ -567,7 +567,7 @@ void TMainForm::FormCreate(const QStringList &args)
     SetControlState(first);
 
     IniName = SettingsFileName(first.portable, AppPath, IsUsbDrive(ProgramDir()), ProgramDir(),
-                               ProgramBaseName());
+                               ProgramBaseName(), ProgramFileName());
     // Read once: the window's values and the three histories come from the
     // same content, which is written back once at close.
     FSettings = std::make_unique<TUnicodeIniFile>(IniName, iaRead);

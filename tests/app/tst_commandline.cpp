@@ -139,13 +139,24 @@ void TestCommandLine::settingsFile_data()
     QTest::addColumn<QString>("appPath");
     QTest::addColumn<bool>("usb");
     QTest::addColumn<QString>("baseName");
+    QTest::addColumn<QString>("programFile"); // in /opt/cv/
     QTest::addColumn<QString>("result");
-    QTest::newRow("per user") << false << "/home/me/.config/" << false << "crateview"
+    QTest::newRow("per user") << false << "/home/me/.config/" << false << "crateview" << "crateview"
                               << "/home/me/.config/crateview.ini";
-    QTest::newRow("portable") << true << "/home/me/.config/" << false << "crateview" << "/opt/cv/crateview.ini";
-    QTest::newRow("usb") << false << "/home/me/.config/" << true << "crateview" << "/opt/cv/crateview.ini";
-    QTest::newRow("no app path") << false << "" << false << "crateview" << "/opt/cv/crateview.ini";
-    QTest::newRow("dot in name") << false << "/c/" << false << "my.tool" << "/c/my.tool";
+    QTest::newRow("portable") << true << "/home/me/.config/" << false << "crateview" << "crateview"
+                              << "/opt/cv/crateview.ini";
+    QTest::newRow("usb") << false << "/home/me/.config/" << true << "crateview" << "crateview"
+                         << "/opt/cv/crateview.ini";
+    QTest::newRow("no app path") << false << "" << false << "crateview" << "crateview" << "/opt/cv/crateview.ini";
+    QTest::newRow("dot in name") << false << "/c/" << false << "my.tool" << "my.tool.exe" << "/c/my.tool";
+    QTest::newRow("dotted program, portable") << true << "/c/" << false << "crate" << "crate.view"
+                                              << "/opt/cv/crate.ini";
+    // Whatever the program is called, its settings never overwrite it.
+    QTest::newRow("program named like its settings") << true << "/c/" << false << "x" << "x.ini"
+                                                     << "/opt/cv/x.ini.ini";
+    QTest::newRow("base name with a dot, portable") << true << "/c/" << false << "my.tool" << "my.tool"
+                                                    << "/opt/cv/my.tool.ini";
+    QTest::newRow("same name elsewhere") << false << "/c/" << false << "x" << "x.ini" << "/c/x.ini";
 }
 
 void TestCommandLine::settingsFile()
@@ -154,8 +165,9 @@ void TestCommandLine::settingsFile()
     QFETCH(QString, appPath);
     QFETCH(bool, usb);
     QFETCH(QString, baseName);
+    QFETCH(QString, programFile);
     QFETCH(QString, result);
-    QCOMPARE(SettingsFileName(portable, appPath, usb, QStringLiteral("/opt/cv/"), baseName), result);
+    QCOMPARE(SettingsFileName(portable, appPath, usb, QStringLiteral("/opt/cv/"), baseName, programFile), result);
 }
 
 void TestCommandLine::newUnpacker_data()

@@ -191,6 +191,7 @@ private Q_SLOTS:
     void settingsReadOnceWrittenOnce();
     void damagedSettingsKeptAside_data();
     void damagedSettingsKeptAside();
+    void dottedProgramKeepsItself();
     void setupNameNotUtf8();
     void closeEndsTheProgram_data();
     void closeEndsTheProgram();
@@ -1330,6 +1331,24 @@ void TestMainForm::damagedSettingsKeptAside()
     // A fresh file beside the kept one.
     QVERIFY(ReadBytes(m_iniName).startsWith(Utf16File(QStringLiteral("[Unicode]\r\nEncoding=UTF-16LE\r\n"))));
     QCOMPARE(ReadBytes(backup), bytes);
+}
+
+void TestMainForm::dottedProgramKeepsItself()
+{
+    // A copy of the built program named with a dot, run portable: its
+    // settings go beside it under the name without the extension, and the
+    // program file is neither set aside as a damaged settings file at start
+    // nor overwritten at close.
+    const QString program = m_progDir + QStringLiteral("crate.view");
+    QVERIFY(CopyExecutable(QStringLiteral(CRATEVIEW_PROGRAM), program));
+    const QString before = Sha256Of(program);
+    InitProgramValues(program);
+    QVERIFY(Start({QStringLiteral("/p"), m_setup}, Expect::SetupInfo));
+    m_form->close();
+    QVERIFY(!QFile::exists(program + QStringLiteral(".bak")));
+    QCOMPARE(Sha256Of(program), before);
+    QCOMPARE(m_form->IniName, m_progDir + QStringLiteral("crate.ini"));
+    QVERIFY(ReadBytes(m_progDir + QStringLiteral("crate.ini")).contains(Utf16File(QStringLiteral("Name0=") + m_setup).mid(2)));
 }
 
 void TestMainForm::setupNameNotUtf8()
