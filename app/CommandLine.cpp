@@ -20,6 +20,19 @@ std::optional<QString> OptionText(const QString &arg, bool posix, const FileExis
     return arg.mid(1);
 }
 
+QString AbsoluteSetupName(const QString &name, const QString &currentDir, const PathRules &rules)
+{
+    if (name.isEmpty() || IsAbsolutePath(name, rules) || currentDir.isEmpty())
+        return name;
+    QString path = DirWithDelimiter(currentDir, rules) + name;
+    const QString dot = QString(rules.delimiter) + u'.' + rules.delimiter;
+    for (qsizetype at; (at = path.indexOf(dot)) >= 0;)
+        path.remove(at, 2);
+    if (path.endsWith(QString(rules.delimiter) + u'.'))
+        path.chop(1);
+    return path;
+}
+
 namespace {
 
 enum class Pass { First, Second };

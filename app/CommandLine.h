@@ -4,6 +4,8 @@
 // without a window.
 #pragma once
 
+#include "util/PathUtils.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,14 @@ using FileExists = std::function<bool(const QString &)>;
 // it names an existing file or its option part (up to the first ":") holds
 // another "/": "/home/me/setup.exe" is a setup file, "/d:/tmp/out" an option.
 std::optional<QString> OptionText(const QString &arg, bool posix, const FileExists &exists);
+
+// A setup file name as the user gave it (command line, file box) made
+// absolute against the current folder, once, when it enters: the existence
+// check, the version entries, the tool and the history then all mean the same
+// file. "." components go; ".." stays for the system to resolve, as a shell
+// would. Empty and absolute names stay as they are.
+QString AbsoluteSetupName(const QString &name, const QString &currentDir,
+                          const PathRules &rules = NativePathRules());
 
 void ApplyFirstPass(const QStringList &args, CommandLineState &state, bool posix, const FileExists &exists);
 void ApplySecondPass(const QStringList &args, CommandLineState &state, bool posix, const FileExists &exists);

@@ -267,6 +267,13 @@ int SelectedIndex(const QComboBox *box)
     return index;
 }
 
+// The setup file the box names: a typed relative name means a file in the
+// current folder, not beside the program where the tool would look for it.
+QString SetupFileOf(const THistoryComboBox *box)
+{
+    return AbsoluteSetupName(box->ExactText(), CurrentFolder());
+}
+
 void CloseUpHistory(THistoryComboBox *box)
 {
     const int index = SelectedIndex(box);
@@ -516,7 +523,7 @@ void TMainForm::CreateComponents()
     connect(bbStop, &QPushButton::clicked, this, &TMainForm::bbStopClick);
     // Enter runs the general information for the typed name, as a choice from the list does.
     connect(cbFile->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        const QString name = cbFile->ExactText();
+        const QString name = SetupFileOf(cbFile);
         if (IsExistingFile(name))
             cbFile->PushToTop(name, HistoryMax);
         cbFile->SetExactEditText(name);
@@ -564,6 +571,8 @@ void TMainForm::FormCreate(const QStringList &args)
     // First pass: options, and what goes to the top of the histories.
     CommandLineState first = ControlState();
     ApplyFirstPass(args, first, SlashStartsPaths(), IsExistingFile);
+    if (first.setupFile)
+        first.setupFile = AbsoluteSetupName(*first.setupFile, CurrentFolder());
     SetControlState(first);
 
     IniName = SettingsFileName(first.portable, AppPath, IsUsbDrive(ProgramDir()), ProgramDir(),
@@ -613,7 +622,7 @@ void TMainForm::FormCreate(const QStringList &args)
     SetControlState(second);
     cxEncryptedClick();
     if (second.setupFile)
-        cbFile->SetExactEditText(*second.setupFile);
+        cbFile->SetExactEditText(AbsoluteSetupName(*second.setupFile, CurrentFolder()));
     if (second.dir)
         cbDir->setEditText(*second.dir);
     if (second.filter)
@@ -842,7 +851,7 @@ void TMainForm::cbDirExit()
 
 void TMainForm::bbCopyPathClick()
 {
-    AddToHistory(cbDir, DelExt(cbFile->ExactText()));
+    AddToHistory(cbDir, DelExt(SetupFileOf(cbFile)));
 }
 
 void TMainForm::UpdateDestinationHints()
@@ -959,7 +968,7 @@ void TMainForm::DropFiles(const QStringList &fileNames)
 TActionInput TMainForm::ActionInput() const
 {
     TActionInput in;
-    in.File = cbFile->ExactText();
+    in.File = SetupFileOf(cbFile);
     in.Dir = cbDir->currentText();
     in.Filter = cbFilter->currentText();
     in.Embedded = cxEmbedded->isChecked();
@@ -1050,7 +1059,7 @@ void TMainForm::cxEncryptedClick()
 
 void TMainForm::bbContentsClick()
 {
-    const QString setupFile = cbFile->ExactText();
+    const QString setupFile = SetupFileOf(cbFile);
     if (!IsExistingFile(setupFile)) {
         ErrorDialog(CenterPos, setupFile + QStringLiteral(": ") + SystemErrorText(FileNotFoundCode()));
         return;

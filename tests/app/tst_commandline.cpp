@@ -36,6 +36,8 @@ private Q_SLOTS:
     void passes();
     void optionText_data();
     void optionText();
+    void absoluteSetupName_data();
+    void absoluteSetupName();
     void settingsFile_data();
     void settingsFile();
     void newUnpacker_data();
@@ -131,6 +133,33 @@ void TestCommandLine::optionText()
     QCOMPARE(option.has_value(), isOption);
     if (option)
         QCOMPARE(*option, text);
+}
+
+Q_DECLARE_METATYPE(PathRules)
+
+void TestCommandLine::absoluteSetupName_data()
+{
+    QTest::addColumn<PathRules>("rules");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("result"); // with the current folder /home/me (C:\\me)
+    QTest::newRow("plain name") << PosixPathRules << "setup.exe" << "/home/me/setup.exe";
+    QTest::newRow("sub-folder") << PosixPathRules << "dl/setup.exe" << "/home/me/dl/setup.exe";
+    QTest::newRow("dot folder") << PosixPathRules << "./dl/./setup.exe" << "/home/me/dl/setup.exe";
+    QTest::newRow("parent stays") << PosixPathRules << "../setup.exe" << "/home/me/../setup.exe";
+    QTest::newRow("absolute") << PosixPathRules << "/tmp/setup.exe" << "/tmp/setup.exe";
+    QTest::newRow("empty") << PosixPathRules << "" << "";
+    QTest::newRow("windows plain") << WindowsPathRules << "setup.exe" << "C:\\me\\setup.exe";
+    QTest::newRow("windows drive") << WindowsPathRules << "D:\\setup.exe" << "D:\\setup.exe";
+    QTest::newRow("windows rooted") << WindowsPathRules << "\\setup.exe" << "\\setup.exe";
+}
+
+void TestCommandLine::absoluteSetupName()
+{
+    QFETCH(PathRules, rules);
+    QFETCH(QString, name);
+    QFETCH(QString, result);
+    const QString cwd = rules.windows ? QStringLiteral("C:\\me") : QStringLiteral("/home/me");
+    QCOMPARE(AbsoluteSetupName(name, cwd, rules), result);
 }
 
 void TestCommandLine::settingsFile_data()

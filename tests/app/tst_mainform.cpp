@@ -205,6 +205,7 @@ private Q_SLOTS:
     void passwordAskedThenRunAgain_data();
     void passwordAskedThenRunAgain();
     void enterInTheFileBox();
+    void relativeSetupNames();
     void whereFilesGo();
     void placementFitted_data();
     void placementFitted();
@@ -1708,6 +1709,34 @@ void TestMainForm::enterInTheFileBox()
     QTest::keyClick(m_form->cbFile->lineEdit(), Qt::Key_Return);
     QCOMPARE(Received(), (QStringList{"-h", m_setup}));
     QCOMPARE(m_form->cbFile->Items(), QStringList{m_setup});
+}
+
+void TestMainForm::relativeSetupNames()
+{
+    // Typed in a terminal or into the box, a name without a folder means the
+    // current folder: the tool gets that file, and the history keeps it whole.
+    const QString cwd = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
+    QVERIFY(QDir::setCurrent(m_setupDir));
+    QVERIFY(Start({QStringLiteral("My Setup.exe")}, Expect::SetupInfo));
+    QCOMPARE(Received(), (QStringList{"-h", m_setup}));
+    QCOMPARE(m_form->cbFile->Items(), QStringList{m_setup});
+    QCOMPARE(m_form->cbFile->currentText(), m_setup);
+
+    QVERIFY(WriteBytes(m_setupDir + QStringLiteral("other.exe"), "MZ"));
+    m_form->cbFile->lineEdit()->setFocus();
+    m_form->cbFile->lineEdit()->selectAll();
+    QTest::keyClicks(m_form->cbFile->lineEdit(), QStringLiteral("./other.exe"));
+    QTest::keyClick(m_form->cbFile->lineEdit(), Qt::Key_Return);
+    const QString other = m_setupDir + QStringLiteral("other.exe");
+    QCOMPARE(Received(), (QStringList{"-h", other}));
+    QCOMPARE(m_form->cbFile->Items(), (QStringList{other, m_setup}));
+    QCOMPARE(m_form->cbFile->currentText(), other);
+
+    // Typed and used at once, without Enter.
+    m_form->cbFile->setEditText(QStringLiteral("My Setup.exe"));
+    Click(m_form->bbLang);
+    QCOMPARE(Received(), (QStringList{"-l", "-h", m_setup}));
 }
 
 void TestMainForm::whereFilesGo()
