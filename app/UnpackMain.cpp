@@ -990,16 +990,29 @@ void TMainForm::Run(TUnpackAction action)
 {
     const TActionInput in = ActionInput();
     const TRunResult result = RunUnpackTool(BuildToolRun(action, in));
-    if (!result.PasswordNeeded || (in.Encrypted && !in.Password.isEmpty()) || FCloseRequested || !isVisible())
+    if (!result.PasswordNeeded || FCloseRequested || !isVisible())
         return;
-    // The tool says it needs a password that was not given: ask, then run again.
-    QString password;
-    if (!AskPassword(password))
+    // The general information and the languages do not send the password,
+    // but an installer whose headers are encrypted needs it for them too.
+    const bool sentPassword = action != TUnpackAction::SetupInfo && action != TUnpackAction::Languages;
+    const bool given = in.Encrypted && !in.Password.isEmpty();
+    if (sentPassword && given)
         return;
-    edPassword->setText(password);
-    cxEncrypted->setChecked(true);
-    cxEncryptedClick();
-    RunUnpackTool(BuildToolRun(action, ActionInput()));
+    // The tool says it needs a password that was not given: ask, then run
+    // again with it (one given in the window is simply sent this time).
+    if (!given) {
+        QString password;
+        if (!AskPassword(password))
+            return;
+        edPassword->setText(password);
+        cxEncrypted->setChecked(true);
+        cxEncryptedClick();
+    }
+    const TActionInput again = ActionInput();
+    TToolRun run = BuildToolRun(action, again);
+    if (!sentPassword)
+        AddPasswordOption(run, again);
+    RunUnpackTool(run);
 }
 
 bool TMainForm::AskPassword(QString &password)

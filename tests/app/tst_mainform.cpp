@@ -204,6 +204,8 @@ private Q_SLOTS:
     void resultsInTheirColours();
     void passwordAskedThenRunAgain_data();
     void passwordAskedThenRunAgain();
+    void passwordForInformationAndLanguages_data();
+    void passwordForInformationAndLanguages();
     void enterInTheFileBox();
     void relativeSetupNames();
     void whereFilesGo();
@@ -1699,6 +1701,50 @@ void TestMainForm::passwordAskedThenRunAgain()
                     .startsWith(QLatin1String("*** The unpack tool stopped with exit code 2")));
         QVERIFY(!m_form->cxEncrypted->isChecked());
     }
+}
+
+void TestMainForm::passwordForInformationAndLanguages_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("inWindow"); // the password is already in the window
+    QTest::addColumn<QString>("shown");  // what the tool got, as it says so
+    QTest::newRow("information, asked") << "bbSetupInfo" << FakeInnounp23 << false << "password s3cret";
+    QTest::newRow("languages, asked") << "bbLang" << FakeInnounp23 << false << "password s3cret";
+    QTest::newRow("information, in the window") << "bbSetupInfo" << FakeInnounp23 << true << "password s3cret";
+    QTest::newRow("languages, older tool") << "bbLang" << FakeTool << true << "password s3cret";
+}
+
+void TestMainForm::passwordForInformationAndLanguages()
+{
+    // Headers encrypted (6.4+): these two actions fail without the password
+    // as well. Asked for, or taken from the window, it is sent with the run
+    // that follows, so the same failure does not come again.
+    QFETCH(QString, button);
+    QFETCH(QString, tool);
+    QFETCH(bool, inWindow);
+    QFETCH(QString, shown);
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + tool + CrLf);
+    QStringList args{m_setup};
+    if (inWindow)
+        args << QStringLiteral("/w:s3cret");
+    QVERIFY(Start(args, Expect::SetupInfo));
+    qputenv("FAKE_UNPACK_MODE", "password");
+    int asked = 0;
+    if (!inWindow) {
+        MsgDialogs::setNextHandler([&](QDialog *d) {
+            ++asked;
+            auto *edit = d->findChild<QLineEdit *>();
+            QTest::keyClicks(edit, QStringLiteral("s3cret"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    }
+    Click(Child<QPushButton>(button.toLatin1().constData()));
+    qunsetenv("FAKE_UNPACK_MODE");
+    QCOMPARE(asked, inWindow ? 0 : 1);
+    QVERIFY2(m_form->ConsoleText.contains(shown), qPrintable(m_form->ConsoleText.join(u'|')));
+    QCOMPARE(m_form->edPassword->text(), QStringLiteral("s3cret"));
+    QVERIFY(m_form->cxEncrypted->isChecked());
 }
 
 void TestMainForm::enterInTheFileBox()
