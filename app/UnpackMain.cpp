@@ -1294,8 +1294,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         if (watched == pnTop || watched == pnExtract)
             ApplyAnchors(static_cast<QWidget *>(watched));
     } else if (event->type() == QEvent::FocusOut && (watched == cbDir || watched == cbDir->lineEdit())) {
-        // Leaving the box, not moving focus inside it (e.g. to its list).
-        if (!cbDir->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != cbDir)
+        // Only when the focus goes to another control of this window: not
+        // when the box's own list opens (a window of its own), and not when
+        // the whole window loses activation, which would take a half-typed
+        // folder into the history or refill a box the user just emptied.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const QWidget *next = QApplication::focusWidget();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && next
+            && next->window() == this && next != cbDir && !cbDir->isAncestorOf(next))
             cbDirExit();
     }
     return QWidget::eventFilter(watched, event);

@@ -167,6 +167,7 @@ private Q_SLOTS:
     void settingsSurviveRestart();
     void storedSettingsAppliedAndKept();
     void emptyDirectoryBoxGetsHistoryBack();
+    void directoryBoxLeftOnlyForAnotherControl();
     void fileBoxCloseUp();
     void historyBoxOffersListFromTwoEntries();
     void copyPathOfSetup();
@@ -671,6 +672,59 @@ void TestMainForm::emptyDirectoryBoxGetsHistoryBack()
     m_form->cbFilter->setFocus();
     QTRY_VERIFY(m_form->cbFilter->hasFocus());
     QCOMPARE(m_form->cbDir->Items(), (QStringList{"/third", "/first", "/second"}));
+}
+
+void TestMainForm::directoryBoxLeftOnlyForAnotherControl()
+{
+    SeedSettings(QStringLiteral("[Directories]\r\nName0=/first\r\nName1=/second\r\n\r\n"));
+    QVERIFY(Start({}, Expect::FileDialog));
+    Click(m_form->bbExtract);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    THistoryComboBox *box = m_form->cbDir;
+    const QStringList history{"/first", "/second"};
+    auto typeInto = [&](const QString &text) {
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->lineEdit()->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(box->lineEdit(), text);
+    };
+
+    // Opening the box's own list is no leaving.
+    typeInto(QStringLiteral("/hal"));
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    QCOMPARE(box->Items(), history);
+    box->hidePopup();
+    // Closed up without a choice: entry 0 comes back into the box.
+    QTRY_COMPARE(box->currentText(), QStringLiteral("/first"));
+    QCOMPARE(box->Items(), history);
+
+    // Nor is another window taking the activation, half-typed or emptied.
+    QWidget other;
+    other.resize(200, 100);
+    for (const QString &text : {QStringLiteral("/hal"), QString()}) {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        typeInto(text);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(box->Items(), history);
+        QCOMPARE(box->currentText(), text);
+        other.hide();
+    }
+
+    // Another control of the window: now it is left.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    typeInto(QStringLiteral("/half"));
+    m_form->cbFilter->setFocus();
+    QTRY_VERIFY(m_form->cbFilter->hasFocus());
+    QCOMPARE(box->Items(), (QStringList{"/half", "/first", "/second"}));
 }
 
 void TestMainForm::fileBoxCloseUp()
