@@ -112,15 +112,23 @@ QString FurtherOptionsHelpText()
         const char *description;
     };
     static const Line lines[] = {
-        {"/w:<password>", N_("password of an encrypted setup")},
+        {"/p:<password>", N_("password of an encrypted setup (see below)")},
+        {"/w:<password>", N_("the same, read before the settings")},
         {"/lang:<code>", N_("language of the program, such as de or en")},
         {"/ini:<file>", N_("language file to read and write")},
         {"/portable", N_("keep the language file beside the program")},
         {"/contents", N_("show the setup file's contents in a window of their own")},
+        {"--help, -h, -?", N_("show this help and quit")},
     };
     QString text = _("Further options:");
     for (const Line &line : lines)
         text += QStringLiteral("\r\n\t") + QString::fromUtf8(line.term) + QStringLiteral("\t: ") + _(line.description);
+    // The tool gets the password on standard input, but our own arguments
+    // stay readable in the process list for as long as the program runs.
+    text += QStringLiteral("\r\n\r\n")
+            + _("A password on the command line can be read by every user of this computer while Crateview runs "
+                "(ps, /proc/<pid>/cmdline) and may stay in the shell's history. Leave it out and type it into "
+                "the window when Crateview asks for it.");
     return text;
 }
 

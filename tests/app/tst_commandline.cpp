@@ -228,9 +228,18 @@ void TestCommandLine::helpText()
              QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
     QCOMPARE(lines.at(1), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
     QCOMPARE(lines.at(8), QStringLiteral("\t/o\t: overwrite files"));
-    QVERIFY(FurtherOptionsHelpText().split(QStringLiteral("\r\n"))
-                .contains(QStringLiteral("\t/contents\t: show the setup file's contents in a window of their own")));
+    const QStringList further = FurtherOptionsHelpText().split(QStringLiteral("\r\n"));
+    QVERIFY(further.contains(QStringLiteral("\t/contents\t: show the setup file's contents in a window of their own")));
     QVERIFY(!CommandLineHelpText().endsWith(u'\n'));
+
+    // Every option the program reads is named, each in its written form.
+    const QString help = CommandLineHelpText() + QStringLiteral("\r\n") + FurtherOptionsHelpText();
+    for (const char *option : {"<name>", "/d:<ddir>", "/f:<filter>", "\t/p\t", "\t/m\t", "\t/s\t", "\t/a\t",
+                               "\t/o\t", "\t/p:<password>\t", "\t/w:<password>\t", "\t/lang:<code>\t",
+                               "\t/ini:<file>\t", "\t/portable\t", "\t/contents\t", "--help, -h, -?"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    // With the word why a password does not belong there.
+    QVERIFY(further.last().startsWith(QLatin1String("A password on the command line can be read by every user")));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)
