@@ -318,14 +318,11 @@ TShellDirDialog::TShellDirDialog(QWidget *parent)
 
     RebuildModels();
 
-    // Enter and F5 reach the form before its controls.
-    for (QWidget *w : {static_cast<QWidget *>(ShellTreeView), static_cast<QWidget *>(ShellListView),
-                       static_cast<QWidget *>(cbxSelectedDir),
-                       static_cast<QWidget *>(cbxSelectedDir->lineEdit()),
-                       static_cast<QWidget *>(cbxFiles), static_cast<QWidget *>(btbCancel),
-                       static_cast<QWidget *>(btbOK), static_cast<QWidget *>(spbHome),
-                       static_cast<QWidget *>(spbUp), static_cast<QWidget *>(spbNew)})
-        w->installEventFilter(this);
+    // Enter and F5 reach the form before its controls, whichever has the
+    // focus (the root buttons too); the popup menu is a window of its own.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->focusPolicy() != Qt::NoFocus && w->window() == this)
+            w->installEventFilter(this);
     Panel1->installEventFilter(this);
     ShellTreeView->viewport()->installEventFilter(this);
 
