@@ -715,8 +715,10 @@ void TShellDirDialog::spbNewClick()
         folder = m_rootPath; // nothing selected: below the root, never the working folder
     QString name;
     if (ShowInputStringDialog(CenterPos, folder, DGettext(DialogsDomain, N_("New subdirectory:")), name)) {
+        // An empty name names the folder itself, which exists: nothing to
+        // create, and no error either.
         const QString N = DirWithDelimiter(folder) + name;
-        if (!name.isEmpty() && QDir().mkpath(N)) {
+        if (QDir().mkpath(N)) {
             SetRoot(rfMyComputer);
             SetTreePath(N);
         } else {

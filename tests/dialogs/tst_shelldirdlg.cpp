@@ -282,6 +282,8 @@ void TestShellDirDlg::newFolder_data()
     QTest::addColumn<bool>("created");
     QTest::newRow("with missing parents") << "a/b/c" << true;
     QTest::newRow("below a file") << "file.txt/sub" << false;
+    // The folder itself: nothing made, no error, still selected.
+    QTest::newRow("empty name") << "" << true;
 }
 
 void TestShellDirDlg::newFolder()
@@ -305,10 +307,13 @@ void TestShellDirDlg::newFolder()
         d->reject();
     });
     QCOMPARE(caption, m_root);
-    const QString N = m_root + '/' + name;
+    const QString N = name.isEmpty() ? m_root : m_root + '/' + name;
     QCOMPARE(QFileInfo(N).isDir(), created);
     QCOMPARE(selected, created ? N : m_root);
     QCOMPARE(error, created ? QString() : "Could not create directory:\n" + N + "!");
+    const QStringList made = QDir(m_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(made, created && !name.isEmpty() ? (QStringList{name.section('/', 0, 0), "file.txt"})
+                                              : QStringList{"file.txt"});
 }
 
 void TestShellDirDlg::deleteDefinitely()
