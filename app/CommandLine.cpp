@@ -115,7 +115,7 @@ QString FurtherOptionsHelpText()
         {"/p:<password>", N_("password of an encrypted setup (see below)")},
         {"/w:<password>", N_("the same, read before the settings")},
         {"/lang:<code>", N_("language of the program, such as de or en")},
-        {"/ini:<file>", N_("language file to read and write")},
+        {"/ini:<file>", N_("language file to read the language from")},
         {"/portable", N_("keep the language file beside the program")},
         {"/contents", N_("show the setup file's contents in a window of their own")},
         {"--help, -h, -?", N_("show this help and quit")},
