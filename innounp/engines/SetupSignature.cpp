@@ -99,6 +99,7 @@ SetupSignature ReadSetupSignature(int fd)
     // The loader and its table sit in the first megabytes; read more only
     // for the fallback scan.
     std::string head = ReadAt(fd, 0, TableScanLimit);
+    const bool tableSeen = head.find(TableId) != std::string::npos;
     // The offset table: id, table version, total size, exe offset, exe size,
     // exe CRC, then the offset of the setup data.
     for (size_t at = head.find(TableId); at != std::string::npos; at = head.find(TableId, at + 1)) {
@@ -108,22 +109,28 @@ SetupSignature ReadSetupSignature(int fd)
         if (Le32(fields) != 1)
             continue;
         const SetupSignature signature = ParseSetupSignature(ReadAt(fd, Le32(fields + 20), SignatureSize));
-        if (signature.found)
-            return signature;
+        if (signature.found) {
+            SetupSignature marked = signature;
+            marked.marked = true;
+            return marked;
+        }
     }
     if (head.size() == TableScanLimit)
         head += ReadAt(fd, head.size(), ScanLimit - head.size());
     // Older layouts: the loader's own copy of the text comes first, the real
     // header later, so the last well-formed occurrence wins.
     SetupSignature best;
+    bool needleSeen = false;
     for (std::string_view needle : { "Inno Setup Setup Data (", "My Inno Setup Extensions Setup Data (" }) {
         for (size_t pos = head.find(needle); pos != std::string::npos; pos = head.find(needle, pos + 1)) {
+            needleSeen = true;
             const SetupSignature signature
                 = ParseSetupSignature(std::string_view(head).substr(pos, SignatureSize));
             if (signature.found)
                 best = signature;
         }
     }
+    best.marked = best.found || tableSeen || needleSeen;
     return best;
 }
 

@@ -56,6 +56,8 @@ private Q_SLOTS:
     void keysAndStatus();
     void dragExtractsFirst();
     void damagedInstaller();
+    void notAnInstaller();
+    void mainWindowButton();
     void realTool();
 
 private:
@@ -456,6 +458,35 @@ void TestContentsWindow::damagedInstaller()
              QStringLiteral("The unpack tool cannot read this installer (damaged): Block 1 is damaged (CRC)"));
     QCOMPARE(w->Model->rowCount(), 0);
     QVERIFY(!w->bbExtractAll->isEnabled());
+}
+
+// The built tool on a file that is no installer: one plain sentence, not
+// "damaged", and nothing to extract.
+void TestContentsWindow::notAnInstaller()
+{
+    const QString setup = m_dir.filePath(QStringLiteral("readme.exe"));
+    QVERIFY(WriteFile(setup, "MZ but nothing of Inno Setup in here\n"));
+    TContentsWindow *w = Open(setup, ToolProgram());
+    QVERIFY(WaitIdle());
+    QVERIFY(!w->ResultOk());
+    QCOMPARE(w->laResult->text(), QStringLiteral("readme.exe is not an Inno Setup installer."));
+    QCOMPARE(w->windowTitle(), QStringLiteral("readme.exe – Contents"));
+    QCOMPARE(w->Model->rowCount(), 0);
+    QVERIFY(!w->bbExtractAll->isEnabled());
+}
+
+// Opened from the desktop the window offers the main window; opened from the
+// main window it does not.
+void TestContentsWindow::mainWindowButton()
+{
+    TContentsWindow *w = Open(Prepare(QStringLiteral("features"), QStringLiteral("6.6.1")));
+    QVERIFY(WaitIdle());
+    QVERIFY(w->bbMainWindow->isHidden());
+    int asked = 0;
+    w->SetMainWindowHandler([&asked] { ++asked; });
+    QVERIFY(w->bbMainWindow->isVisible());
+    QTest::mouseClick(w->bbMainWindow, Qt::LeftButton);
+    QCOMPARE(asked, 1);
 }
 
 void TestContentsWindow::realTool()

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-QString FixturesDir();
+// FixturesDir() and the rest of the fixture set: FixtureSet.h.
 QString FixtureSetupFile(const QString &script, const QString &version);
 QJsonObject FixtureManifest(const QString &script);
 
