@@ -73,7 +73,7 @@ int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const std::st
     }
     if (!signature.found) {
         report.failure(FailureKind::Damaged,
-            "\"" + setupFile + "\" is an Inno Setup installer, but its setup data could not be found: it is damaged.");
+            "\"" + setupFile + "\" is damaged: its Inno Setup data could not be found.");
         return ExitUnreadable;
     }
     report.failure(FailureKind::Damaged,

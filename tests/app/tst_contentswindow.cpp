@@ -288,6 +288,7 @@ void TestContentsWindow::previews()
     QFETCH(QString, version);
     QFETCH(QString, entry);
     QFETCH(QString, info);
+    SKIP_WITHOUT_FIXTURE(FixtureSetupFile(script, version));
     TContentsWindow *w = Open(Prepare(script, version));
     QVERIFY(WaitIdle());
     const QModelIndex index = FindPath(w->Proxy, entry);
@@ -389,6 +390,7 @@ void TestContentsWindow::stopMidExtraction()
 
 void TestContentsWindow::keysAndStatus()
 {
+    SKIP_WITHOUT_FIXTURE(FixtureSetupFile(QStringLiteral("manyfiles"), QStringLiteral("6.6.1")));
     TContentsWindow *w = Open(Prepare(QStringLiteral("manyfiles"), QStringLiteral("6.6.1")));
     QVERIFY(WaitIdle());
     const int embedded = int(w->Model->Entries().size()) - 2000;
@@ -447,7 +449,7 @@ void TestContentsWindow::dragExtractsFirst()
 void TestContentsWindow::damagedInstaller()
 {
     // The tool's error object: red, nothing listed.
-    const QString setup = Prepare(QStringLiteral("basic"), QStringLiteral("6.6.1"));
+    const QString setup = Prepare(QStringLiteral("features"), QStringLiteral("6.6.1"));
     const QString listing = m_dir.filePath(QStringLiteral("damaged.json"));
     QVERIFY(WriteFile(listing, R"json({"schema":1,"error":{"kind":"damaged","message":"Block 1 is damaged (CRC)"}})json"));
     qputenv("FAKE_CONTENTS_LISTING", listing.toLocal8Bit());

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -213,15 +214,20 @@ void TestExtractHere::failuresLeaveNothing()
 {
     const QString folder = m_dir->filePath(QStringLiteral("mixed"));
     QVERIFY(QDir().mkpath(folder));
-    // Not an installer; an installer whose file data is cut off (its
-    // headers whole, so the run begins and then fails); and a good one.
+    // Not an installer; an installer with a flipped byte in its file data
+    // (its headers whole, so the run begins, then one file fails); and a
+    // good one.
     const QString readme = folder + QStringLiteral("/readme.exe");
     QVERIFY(WriteFile(readme, "MZ, and nothing of Inno Setup\n"));
     QFile source(FixtureSetupFile(QStringLiteral("basic"), QStringLiteral("6.3.1")));
     QVERIFY(source.open(QIODevice::ReadOnly));
-    const QByteArray whole = source.readAll();
+    QByteArray damaged = source.readAll();
+    // The file data's chunks follow the loader: the second one holds files.
+    const qsizetype chunk = damaged.indexOf("zlb\x1a", damaged.indexOf("zlb\x1a") + 1);
+    QVERIFY(chunk > 0);
+    damaged[chunk + 200] = char(damaged[chunk + 200] ^ 0xFF);
     const QString cut = folder + QStringLiteral("/cut.exe");
-    QVERIFY(WriteFile(cut, whole.left(whole.size() - 4096)));
+    QVERIFY(WriteFile(cut, damaged));
     const QString good = Copy(QStringLiteral("basic"), QStringLiteral("5.5.1"), QStringLiteral("mixed"));
 
     TExtractHereWindow *w = Run({readme, cut, good});
@@ -231,7 +237,7 @@ void TestExtractHere::failuresLeaveNothing()
     QCOMPARE(outcomes.size(), size_t(3));
     QCOMPARE(outcomes.at(0).Problem, QStringLiteral("readme.exe is not an Inno Setup installer."));
     QVERIFY(!outcomes.at(1).Ok);
-    QVERIFY2(!outcomes.at(1).Problem.isEmpty(), "no reason for the cut installer");
+    QVERIFY2(outcomes.at(1).Problem.contains(QLatin1String("failed")), qPrintable(outcomes.at(1).Problem));
     QVERIFY2(outcomes.at(2).Ok, qPrintable(outcomes.at(2).Problem));
     QCOMPARE(Entries(folder), QStringList({QStringLiteral("basic-5.5.1"), QStringLiteral("basic-5.5.1.exe"),
                                            QStringLiteral("cut.exe"), QStringLiteral("readme.exe")}));
