@@ -68,15 +68,16 @@ set(CPACK_PACKAGE_CONTACT "The Crateview developers <${CRATEVIEW_CONTACT}>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "inspect and unpack Inno Setup installers")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "inspect and unpack Inno Setup installers
- Crateview shows what a Windows installer made with Inno Setup holds and
- unpacks it without running it: every file with its size, time, components,
- tasks and languages, the installer's settings and its script rebuilt from
- the headers. File managers offer it for Windows programs (\"Show contents\",
- \"Extract here\").
- .
- The package also holds innounp, the unpack tool Crateview drives, for the
- command line, with JSON output for other programs.")
+# CPack makes the summary the first line of the control file's description
+# and indents the rest; an empty line becomes " .".
+set(CPACK_PACKAGE_DESCRIPTION "Crateview shows what a Windows installer made with Inno Setup holds and
+unpacks it without running it: every file with its size, time, components,
+tasks and languages, the installer's settings and its script rebuilt from
+the headers. File managers offer it for Windows programs, with the actions
+Show contents and Extract here.
+
+The package also holds innounp, the unpack tool Crateview drives, for the
+command line, with JSON output for other programs.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -35,7 +35,7 @@ if [ -n "${CRATEVIEW_PACKAGE_TEST_FRESH:-}" ] || [ ! -s "$base" ] || [ -n "$(fin
   sources=()
   [ -f /etc/apt/sources.list.d/debian.sources ] && sources+=(/etc/apt/sources.list.d/debian.sources)
   [ -s /etc/apt/sources.list ] && sources+=(/etc/apt/sources.list)
-  mmdebstrap --quiet --variant=apt \
+  mmdebstrap --quiet --variant=apt --format=tar \
     --aptopt='Acquire::Check-Valid-Until "false"' --aptopt='Acquire::Check-Date "false"' \
     --skip=cleanup/apt/lists \
     bookworm "$base.new" "${sources[@]}"
