@@ -262,6 +262,8 @@ void TestDamaged::forgedOffset()
 
 void TestDamaged::forgedCount()
 {
+    // The header's layout of 6.4.0.1 is what is forged here.
+    SKIP_WITHOUT_FIXTURE(SharedDir + QStringLiteral("/6.4.1/basic-6.4.1.exe"));
     const Opened good = Open(m_basic);
     QVERIFY(good.installer);
     const Blocks blocks = ReadBlocks(m_basic, *good.installer);
