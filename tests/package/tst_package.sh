@@ -69,7 +69,7 @@ in_root apt-get -q update >/dev/null
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
   -o Dpkg::Use-Pty=0 "/tmp/$(basename "$deb")" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; echo "the package did not install"; exit 1; }
-grep -E '^(Setting up|The following NEW)' "$work/apt.log" | tail -n 3
+grep -E 'newly installed' "$work/apt.log"
 installed=$(date +%s)
 
 # A setup of the newest format and its manifest.
