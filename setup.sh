@@ -28,9 +28,11 @@ if [ "$mode" = test ]; then
   packages+=(gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
              xvfb openbox x11-utils wmctrl libglib2.0-bin desktop-file-utils shared-mime-info)
 fi
-# The package and its checks.
+# The package and its checks; the package test (tests/package) needs the
+# last three.
 if [ "$mode" = package ]; then
-  packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db)
+  packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db
+             mmdebstrap xvfb python3)
 fi
 
 missing=()
