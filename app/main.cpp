@@ -10,8 +10,6 @@
 #include "util/RawNames.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -63,13 +61,6 @@ struct TMainWindows {
     TSelectFromListDialog selectFromListDialog;
 };
 
-// A file manager passes absolute names, a terminal may not; the folder
-// beside a setup must be known either way.
-QString AbsoluteName(const QString &name)
-{
-    return QFileInfo(name).isAbsolute() ? name : QDir::cleanPath(QDir::currentPath() + u'/' + name);
-}
-
 // The windows opened from the desktop use the tool installed beside the
 // program: they need our innounp, whatever tool the main window was set to.
 QString DesktopTool()
@@ -84,7 +75,7 @@ int ShowContentsAlone(QApplication &app, const QStringList &setupFiles)
     std::unique_ptr<TMainWindows> main;
     TShellDirDialog dirDialog;
     for (const QString &name : setupFiles) {
-        const QString setupFile = AbsoluteName(name);
+        const QString setupFile = AbsoluteSetupName(name, CurrentFolder());
         auto *window = new TContentsWindow(setupFile, DesktopTool(), &dirDialog);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->SetMainWindowHandler([&main, setupFile] {
@@ -108,7 +99,7 @@ int ExtractHere(QApplication &app, const QStringList &setupFiles)
 {
     QStringList files;
     for (const QString &name : setupFiles)
-        files << AbsoluteName(name);
+        files << AbsoluteSetupName(name, CurrentFolder());
     TExtractHereWindow window(files, DesktopTool());
     if (files.isEmpty() && !window.ChooseSetupFiles())
         return 0;

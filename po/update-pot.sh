@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Extracts the marked texts into po/<domain>/<domain>.pot: sources under
-# dialogs/ form the "dialogs" domain, all others the default one.
+# dialogs/ form the "dialogs" domain, all others the default one; the
+# built-in message texts (LoadResString, N_BUILTIN) of every source form
+# "toolkit10", the second catalog LoadResString searches.
 #   po/update-pot.sh          templates only
 #   po/update-pot.sh --merge  also merge the templates into every <lang>.po
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-keywords=(--keyword= --keyword=_ --keyword=DGettext:2 --keyword=N_ --keyword=LoadResString)
+keywords=(--keyword= --keyword=_ --keyword=DGettext:2 --keyword=N_)
+builtin_keywords=(--keyword= --keyword=LoadResString --keyword=N_BUILTIN)
 common=(--language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file
         --package-name=Crateview --msgid-bugs-address=crateview@users.noreply.codeberg.org)
 
@@ -16,12 +19,14 @@ sources() {
 
 extract() {
   local domain=$1; shift
+  local -a marks=("${keywords[@]}")
+  [ "$domain" = toolkit10 ] && marks=("${builtin_keywords[@]}")
   local pot=po/$domain/$domain.pot
   local list
   list=$(mktemp)
   "$@" >"$list"
   # --force-po: a domain without marked texts yet still gets its template.
-  xgettext "${keywords[@]}" "${common[@]}" --force-po --files-from="$list" --output="$pot" \
+  xgettext "${marks[@]}" "${common[@]}" --force-po --files-from="$list" --output="$pot" \
     || { rm -f "$list"; echo "xgettext failed for $domain" >&2; exit 1; }
   rm -f "$list"
   echo "wrote $pot"
@@ -39,6 +44,8 @@ merge=
 
 dialogs_sources() { find dialogs -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort; }
 default_sources() { sources; }
+builtin_sources() { sources dialogs; }
 
 extract default default_sources
 extract dialogs dialogs_sources
+extract toolkit10 builtin_sources
