@@ -81,6 +81,34 @@ void ApplySecondPass(const QStringList &args, CommandLineState &state, bool posi
     applyPass(Pass::Second, args, state, posix, exists);
 }
 
+TStartRequest StartRequestOf(const QStringList &args, bool posix, const FileExists &exists)
+{
+    TStartRequest request;
+    bool contents = false;
+    bool extractHere = false;
+    for (const QString &arg : args) {
+        std::optional<QString> option = OptionText(arg, posix, exists);
+        if (!option) {
+            request.SetupFiles << arg;
+            continue;
+        }
+        // "--extract-here" as a terminal user types it.
+        if (option->startsWith(u'-'))
+            option->remove(0, 1);
+        // A bare "/" or "-" matches every name; it must not change how the
+        // program starts.
+        if (option->compare(QLatin1String("extract-here"), Qt::CaseInsensitive) == 0)
+            extractHere = true;
+        else if (!option->isEmpty() && MatchesOption(*option, QStringLiteral("contents")))
+            contents = true;
+    }
+    if (extractHere)
+        request.Mode = TStartMode::ExtractHere;
+    else if (contents && !request.SetupFiles.isEmpty())
+        request.Mode = TStartMode::ContentsAlone;
+    return request;
+}
+
 QString SettingsFileName(bool portable, const QString &appPath, bool programOnUsb,
                          const QString &programDir, const QString &programBaseName,
                          const QString &programFileName)
@@ -118,6 +146,7 @@ QString FurtherOptionsHelpText()
         {"/ini:<file>", N_("language file to read the language from")},
         {"/portable", N_("keep the language file beside the program")},
         {"/contents", N_("show the setup file's contents in a window of their own")},
+        {"/extract-here", N_("extract each setup file given into a new folder beside it")},
         {"--help, -h, -?", N_("show this help and quit")},
     };
     QString text = _("Further options:");

@@ -46,6 +46,17 @@ QString AbsoluteSetupName(const QString &name, const QString &currentDir,
 void ApplyFirstPass(const QStringList &args, CommandLineState &state, bool posix, const FileExists &exists);
 void ApplySecondPass(const QStringList &args, CommandLineState &state, bool posix, const FileExists &exists);
 
+// How the program starts. A setup file opened from the desktop ("/contents"
+// with a setup file) shows its Contents window alone; "/extract-here"
+// extracts each setup file into a new folder beside it. Anything else is the
+// main window, which reads the arguments itself.
+enum class TStartMode { MainWindow, ContentsAlone, ExtractHere };
+struct TStartRequest {
+    TStartMode Mode = TStartMode::MainWindow;
+    QStringList SetupFiles; // in the order given
+};
+TStartRequest StartRequestOf(const QStringList &args, bool posix, const FileExists &exists);
+
 // Settings file: beside the program when portable, without a per-user
 // folder, or when the program's drive hangs off USB. It is never the program
 // file itself (`programFileName`, in `programDir`): a program named like its

@@ -136,9 +136,14 @@ void TContentsWindow::CreateComponents()
     edFilter->setMinimumWidth(160);
     edFilter->setMaximumWidth(360);
     laFilter->setBuddy(edFilter);
+    // Shown only where the window was opened without the main window.
+    bbMainWindow = makeButton(pnTools, "bbMainWindow", QStringLiteral("setup-info"), _("Main window"));
+    bbMainWindow->setToolTip(_("Open Crateview's main window on this setup file"));
+    bbMainWindow->hide();
     loTools = new QHBoxLayout(pnTools);
     loTools->setContentsMargins(0, 0, 0, 0);
     loTools->addWidget(tbTools);
+    loTools->addWidget(bbMainWindow);
     loTools->addStretch(1);
     loTools->addWidget(laFilter);
     loTools->addWidget(edFilter, 1);
@@ -299,6 +304,13 @@ void TContentsWindow::showEvent(QShowEvent *event)
 
 // ---- Listing ---------------------------------------------------------------------------
 
+void TContentsWindow::SetMainWindowHandler(std::function<void()> handler)
+{
+    disconnect(bbMainWindow, &QPushButton::clicked, nullptr, nullptr);
+    connect(bbMainWindow, &QPushButton::clicked, this, std::move(handler));
+    bbMainWindow->show();
+}
+
 void TContentsWindow::Reload()
 {
     if (IsRunning())
@@ -365,9 +377,12 @@ void TContentsWindow::ListingDone(bool checkOnly)
     }
     if (!listing.Problem.isEmpty() || error) {
         Model->Clear();
-        ShowResult(TResultView::Failure,
-                   error ? QString(_("The unpack tool cannot read this installer (%1): %2")).arg(error->Kind, error->Message)
-                         : listing.Problem);
+        QString text = listing.Problem;
+        if (error && error->Kind == QLatin1String("notInstaller"))
+            text = QString(_("%1 is not an Inno Setup installer.")).arg(ShownName(QFileInfo(SetupFile).fileName()));
+        else if (error)
+            text = QString(_("The unpack tool cannot read this installer (%1): %2")).arg(error->Kind, error->Message);
+        ShowResult(TResultView::Failure, text);
         UpdateSetupDetails();
         UpdateStatus();
         UpdateActions();

@@ -68,6 +68,7 @@ public:
     QHBoxLayout *loTools; // the tool row: the tool bar, then the filter
     QToolBar *tbTools;    // for further buttons
     QPushButton *bbExtractSelected, *bbExtractAll, *bbReload;
+    QPushButton *bbMainWindow; // shown when the window was opened without the main window
     QCheckBox *cxStrip, *cxOverwrite;
     QLineEdit *edFilter;
     TContentsModel *Model;
@@ -90,6 +91,10 @@ public:
     QLabel *laStatus;
     QAction *actExtractSelected, *actExtractAll, *actStop, *actReload, *actPreview, *actOpenWith, *actOpenWithChoice,
         *actFilter;
+
+    // A window opened alone (from the desktop) offers the main window on the
+    // same setup file through this.
+    void SetMainWindowHandler(std::function<void()> handler);
 
     // Handlers
     void Reload();

@@ -714,6 +714,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     FormClose();
     event->accept();
+    // Its Contents windows go with it, even when a window opened from the
+    // desktop keeps the program running.
+    for (TContentsWindow *open : findChildren<TContentsWindow *>(QString(), Qt::FindDirectChildrenOnly))
+        open->close();
 }
 
 void TMainForm::changeEvent(QEvent *event)
@@ -1083,9 +1087,11 @@ void TMainForm::bbContentsClick()
         ErrorDialog(CenterPos, setupFile + QStringLiteral(": ") + SystemErrorText(FileNotFoundCode()));
         return;
     }
-    // One window per setup file; another click brings it up again.
-    for (TContentsWindow *open : findChildren<TContentsWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (open->SetupFile == setupFile && open->isVisible()) {
+    // One window per setup file, also one opened from the desktop; another
+    // click brings it up again.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *open = qobject_cast<TContentsWindow *>(top);
+        if (open && open->SetupFile == setupFile && open->isVisible()) {
             open->raise();
             open->activateWindow();
             return;

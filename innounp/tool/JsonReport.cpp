@@ -22,6 +22,7 @@ const char *KindWord(FailureKind kind)
     case FailureKind::Usage: return "usage";
     case FailureKind::Io: return "io";
     case FailureKind::Unsupported: return "unsupported";
+    case FailureKind::NotInstaller: return "notInstaller";
     case FailureKind::Damaged: return "damaged";
     case FailureKind::PasswordNeeded: return "passwordNeeded";
     case FailureKind::WrongPassword: return "wrongPassword";

@@ -12,7 +12,7 @@
 #include <vector>
 
 // Why a run failed as a whole; each has its exit code (ExitCodeOf).
-enum class FailureKind { Usage, Io, Unsupported, Damaged, PasswordNeeded, WrongPassword, EngineMissing };
+enum class FailureKind { Usage, Io, Unsupported, NotInstaller, Damaged, PasswordNeeded, WrongPassword, EngineMissing };
 
 enum ToolExitCode { ExitOk = 0, ExitUnsupported = 1, ExitUnreadable = 2, ExitOther = 3 };
 int ExitCodeOf(FailureKind kind);

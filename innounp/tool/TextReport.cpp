@@ -42,6 +42,7 @@ int ExitCodeOf(FailureKind kind)
 {
     switch (kind) {
     case FailureKind::Unsupported: return ExitUnsupported;
+    case FailureKind::NotInstaller:
     case FailureKind::Damaged:
     case FailureKind::PasswordNeeded:
     case FailureKind::WrongPassword: return ExitUnreadable;

@@ -67,8 +67,13 @@ int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const std::st
             signature.version);
         return ExitUnsupported;
     }
+    if (!signature.marked) {
+        report.failure(FailureKind::NotInstaller, "\"" + setupFile + "\" is not an Inno Setup installer.");
+        return ExitUnreadable;
+    }
     if (!signature.found) {
-        report.failure(FailureKind::Damaged, "\"" + setupFile + "\" is not an Inno Setup installer, or it is damaged.");
+        report.failure(FailureKind::Damaged,
+            "\"" + setupFile + "\" is damaged: its Inno Setup data could not be found.");
         return ExitUnreadable;
     }
     report.failure(FailureKind::Damaged,

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void passes();
     void optionText_data();
     void optionText();
+    void startMode_data();
+    void startMode();
     void absoluteSetupName_data();
     void absoluteSetupName();
     void settingsFile_data();
@@ -86,6 +88,49 @@ void TestCommandLine::passes_data()
                                                << "file=/home/me/setup.exe contents";
     QTest::newRow("contents abbreviated, any case") << QStringList{"-CONT"} << false << "contents" << "contents";
     QTest::newRow("contents with more matches nothing") << QStringList{"/contentsx"} << false << "" << "";
+}
+
+// How the program starts: from the desktop a setup shows its Contents window
+// alone, "Extract here" takes every setup given; anything else is the main
+// window's business.
+void TestCommandLine::startMode_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("setups");
+    const int main = int(TStartMode::MainWindow);
+    const int contents = int(TStartMode::ContentsAlone);
+    const int extract = int(TStartMode::ExtractHere);
+    QTest::newRow("nothing") << QStringList{} << main << QStringList{};
+    QTest::newRow("a setup") << QStringList{"/home/me/a.exe"} << main << QStringList{"/home/me/a.exe"};
+    QTest::newRow("contents of a setup") << QStringList{"/contents", "/home/me/a.exe"} << contents
+                                         << QStringList{"/home/me/a.exe"};
+    QTest::newRow("contents after the setup, abbreviated") << QStringList{"a.exe", "-CON"} << contents
+                                                           << QStringList{"a.exe"};
+    QTest::newRow("contents of two setups") << QStringList{"/contents", "a.exe", "b.exe"} << contents
+                                            << QStringList{"a.exe", "b.exe"};
+    // Without a setup the main window asks for one, as before.
+    QTest::newRow("contents alone") << QStringList{"/contents"} << main << QStringList{};
+    QTest::newRow("a bare slash is no contents") << QStringList{"/", "a.exe"} << main << QStringList{"a.exe"};
+    QTest::newRow("extract here, several") << QStringList{"/extract-here", "/home/me/a.exe", "b c.exe"} << extract
+                                           << QStringList{"/home/me/a.exe", "b c.exe"};
+    QTest::newRow("extract here, no setup") << QStringList{"--extract-here"} << extract << QStringList{};
+    QTest::newRow("extract here wins") << QStringList{"/contents", "/EXTRACT-HERE", "a.exe"} << extract
+                                       << QStringList{"a.exe"};
+    QTest::newRow("extract here is not abbreviated") << QStringList{"/extract", "a.exe"} << main
+                                                     << QStringList{"a.exe"};
+    QTest::newRow("other options stay out") << QStringList{"/contents", "/lang:de", "/d:/tmp/x", "a.exe"} << contents
+                                            << QStringList{"a.exe"};
+}
+
+void TestCommandLine::startMode()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, mode);
+    QFETCH(QStringList, setups);
+    const TStartRequest request = StartRequestOf(args, true, fakeExists);
+    QCOMPARE(int(request.Mode), mode);
+    QCOMPARE(request.SetupFiles, setups);
 }
 
 void TestCommandLine::passes()

@@ -2,6 +2,7 @@
 // every action, drops, start-up and close with the settings file, the output
 // pane's scrolling and painting, and a whole run with the real Linux tool.
 // Every dialog is answered through the MsgDialogs hook.
+#include "FixtureSet.h"
 #include "app/OutputPane.h"
 #include "driver/OutputText.h"
 #include "app/UnpackMain.h"
@@ -46,7 +47,7 @@ namespace {
 const QString FakeTool = QStringLiteral(FAKE_UNPACK_TOOL);
 const QString FakeInnounp21 = QStringLiteral(FAKE_INNOUNP_21);
 const QString FakeInnounp23 = QStringLiteral(FAKE_INNOUNP_23);
-const QString SharedFixtures = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString SharedFixtures = FixturesDir();
 const QString StoppedLine = QStringLiteral("<1>*** Stopped at your request. Files completed before the stop were kept; "
                                            "the partial file was removed.");
 const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
@@ -1569,8 +1570,7 @@ void TestMainForm::stopWhileRunning()
 void TestMainForm::stopTheRealToolOnBig()
 {
     const QString big = SharedFixtures + QStringLiteral("/5.5.6/big-5.5.6.exe");
-    if (!QFile::exists(big))
-        QSKIP("the shared fixtures are not there");
+    SKIP_WITHOUT_FIXTURE(big);
     QFile manifestFile(SharedFixtures + QStringLiteral("/manifest/big.json"));
     QVERIFY(manifestFile.open(QIODevice::ReadOnly));
     QHash<QString, QString> sha256; // path below {app} -> digest

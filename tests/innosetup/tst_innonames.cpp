@@ -2,6 +2,7 @@
 // release for known cases, and every import of the real compiled [Code]
 // blobs found in the table of the blob's release, with the declaration's
 // parameter modes agreeing with the blob's.
+#include "FixtureSet.h"
 #include "Installer.h"
 #include "code/CompiledCode.h"
 #include "code/InnoNames.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const QString SharedDir = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString SharedDir = FixturesDir();
 
 inno::DataVersion Id(unsigned a, unsigned b, unsigned c, unsigned d = 0)
 {
@@ -235,7 +236,8 @@ void TestInnoNames::blobsAgree_data()
     QTest::addColumn<QString>("file"); // a CompiledCode.bin or an installer
     QTest::addColumn<inno::DataVersion>("version"); // for a .bin: the ID its compiler writes
     const QString codeDir = SharedDir + "/code";
-    if (!QDir(codeDir).exists())
+    // A clone alone has no code fixtures; its installers are read below.
+    if (HaveFullFixtures() && !QDir(codeDir).exists())
         QSKIP(qPrintable("the compiled [Code] fixtures are not here: " + codeDir));
     // The code fixtures' compilers and the setup data IDs they write.
     const std::pair<const char *, inno::DataVersion> ids[] = { { "5.5.9", Id(5, 5, 7) }, { "6.2.0", Id(6, 1, 0) },
@@ -245,9 +247,11 @@ void TestInnoNames::blobsAgree_data()
         for (const QString &name : dir.entryList({ "*.CompiledCode.bin" }, QDir::Files, QDir::Name))
             QTest::newRow(qPrintable(name)) << dir.filePath(name) << id;
     }
-    for (const QString &v : QDir(SharedDir).entryList({ "[0-9]*" }, QDir::Dirs, QDir::Name))
-        QTest::newRow(qPrintable("features-" + v)) << SharedDir + "/" + v + "/features-" + v + ".exe"
-                                                   << inno::DataVersion {};
+    for (const QString &v : QDir(SharedDir).entryList({ "[0-9]*" }, QDir::Dirs, QDir::Name)) {
+        const QString installer = SharedDir + "/" + v + "/features-" + v + ".exe";
+        if (HaveFixture(installer))
+            QTest::newRow(qPrintable("features-" + v)) << installer << inno::DataVersion {};
+    }
     const QDir publicDir(SharedDir + "/public");
     for (const QString &name : publicDir.entryList({ "*.exe" }, QDir::Files, QDir::Name))
         QTest::newRow(qPrintable(name)) << publicDir.filePath(name) << inno::DataVersion {};
