@@ -258,6 +258,9 @@ void TExtractJob::OutputLine(const QByteArray &line)
         Q_EMIT Progress(progress, FClock.elapsed());
         return;
     }
+    // Words for programs; the lines around them tell the user.
+    if (line.startsWith("<m>"))
+        return;
     const QString text = QString::fromUtf8(line);
     if (text.startsWith(QLatin1String("<1>"))) {
         FResult.Errors.append(StripMarkers(text).trimmed());

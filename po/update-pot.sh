@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Extracts the marked texts into po/<domain>/<domain>.pot: sources under
-# dialogs/ form the "dialogs" domain, all others the default one.
+# dialogs/ form the "dialogs" domain, the unpack tool's (innounp/, with its
+# own keywords) the "innounp" domain, all others the default one.
 #   po/update-pot.sh          templates only
 #   po/update-pot.sh --merge  also merge the templates into every <lang>.po
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 keywords=(--keyword= --keyword=_ --keyword=DGettext:2 --keyword=N_ --keyword=LoadResString)
+tool_keywords=(--keyword= --keyword=Tr --keyword=TrN:1,2 --keyword=Counted:1,2 --keyword=N_)
 common=(--language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: --sort-by-file
         --package-name=Crateview --msgid-bugs-address=crateview@users.noreply.codeberg.org)
 
 sources() {
-  find app driver contents settings i18n versioninfo util innounp "$@" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | LC_ALL=C sort
+  find app driver contents settings i18n versioninfo util "$@" -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null | LC_ALL=C sort
 }
 
 extract() {
   local domain=$1; shift
+  local keywords=("${keywords[@]}")
+  [ "$domain" = innounp ] && keywords=("${tool_keywords[@]}")
   local pot=po/$domain/$domain.pot
   local list
   list=$(mktemp)
@@ -39,6 +43,8 @@ merge=
 
 dialogs_sources() { find dialogs -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort; }
 default_sources() { sources; }
+innounp_sources() { find innounp base -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort; }
 
 extract default default_sources
 extract dialogs dialogs_sources
+extract innounp innounp_sources

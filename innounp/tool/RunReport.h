@@ -91,6 +91,8 @@ public:
     virtual void failure(FailureKind kind, const std::string &message, const std::string &version = {}) = 0;
     // What the installer or its reader want the user to know; the run goes on.
     virtual void warning(const std::string &message) = 0;
+    // The warning that the engine makes no embedded files (-m).
+    virtual void noEmbeddedFiles(const std::string &message) { warning(message); }
 
     virtual void information(const SetupView &setup) = 0;
     virtual void listing(const SetupView &setup) = 0;
