@@ -192,7 +192,7 @@ int main(int argc, char **argv)
         const char *language = std::getenv("LANGUAGE");
         const bool german = language && std::strncmp(language, "de", 2) == 0;
         Write(std::string("language ") + (language ? language : "") + "\n");
-        Write(german ? "<1>Dieses Installationsprogramm braucht ein Kennwort, um seine Dateien zu entpacken.\n"
+        Write(german ? "<1>Dieser Installer braucht ein Kennwort, um seine Dateien zu entpacken.\n"
                      : "<1>This installer needs a password to unpack its files.\n");
         Write("<m>failure passwordNeeded\n");
         return 2;

@@ -326,7 +326,7 @@ void TestCommandLines::missingEmbeddedFiles_data()
     QTest::newRow("no embedded files asked for") << "*.txt" << false << QStringList{"head", warning, some}
                                                  << QStringList{"head", warning, some} << false;
     // Our tool in German: known by its words for programs.
-    const QString german = QStringLiteral("<4>Installationsprogramme vor Inno Setup 5.4.2 liest innoextract, ...<m:warning "
+    const QString german = QStringLiteral("<4>Installer vor Inno Setup 5.4.2 liest innoextract, ...<m:warning "
                                           "noEmbeddedFiles>");
     const QString germanNothing = QStringLiteral("<0>Zusammenfassung: <2>0 entpackt (von 0 ausgewählten)<m:summary "
                                                  "selected=0 done=0 kept=0 duplicates=0 failed=0 external=0>");

@@ -720,7 +720,7 @@ void TestRunner::toolInTheWindowsLanguage_data()
     QTest::addColumn<QString>("told");
     QTest::addColumn<QString>("failure");
     QTest::newRow("German") << "de" << "de"
-                            << "<1>Dieses Installationsprogramm braucht ein Kennwort, um seine Dateien zu entpacken.";
+                            << "<1>Dieser Installer braucht ein Kennwort, um seine Dateien zu entpacken.";
     QTest::newRow("English") << "" << "en" << "<1>This installer needs a password to unpack its files.";
 }
 

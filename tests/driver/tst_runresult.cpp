@@ -108,7 +108,7 @@ void TestRunResult::closingLines_data()
         << QStringList{QString(germanNothing).replace("<2>", "<1>") + ", filter: *.txt",
                        "<1>*** No file in the setup matches the filter *.txt."}
         << false;
-    const QString germanPassword = QStringLiteral("<1>Dieses Installationsprogramm braucht ein Kennwort, um seine Dateien "
+    const QString germanPassword = QStringLiteral("<1>Dieser Installer braucht ein Kennwort, um seine Dateien "
                                                   "zu entpacken.<m:failure passwordNeeded>");
     QTest::newRow("a password is needed, in German")
         << QStringList{germanPassword} << 2 << false << false << true << QString()

@@ -1408,7 +1408,7 @@ void TestInnounpTool::userLanguage()
     QVERIFY2(needed > 0, qPrintable(locked.lines.join('\n')));
     QCOMPARE(locked.lines.value(needed - 1),
         text("<1>This installer needs a password to unpack its files.",
-            "<1>Dieses Installationsprogramm braucht ein Kennwort, um seine Dateien zu entpacken."));
+            "<1>Dieser Installer braucht ein Kennwort, um seine Dateien zu entpacken."));
 
     // The help keeps its option letters; JSON stays English.
     const ToolRun help = RunInnounp({ "-?" }, env);
