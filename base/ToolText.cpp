@@ -48,7 +48,8 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
         size_t number = 0;
         while (at < format.size() && format[at] >= '0' && format[at] <= '9')
             number = number * 10 + size_t(format[at++] - '0');
-        const bool numbered = number > 0 && at + 1 < format.size() && format[at] == '$' && format[at + 1] == 's';
+        const bool numbered
+            = number > 0 && at + 1 < format.size() && format[at] == '$' && format[at + 1] == 's';
         if (numbered || format[i + 1] == 's') {
             const size_t index = numbered ? number - 1 : next++;
             if (index < values.size())

@@ -48,7 +48,8 @@ void FinishRunOutput(QStringList &list, qsizetype firstOutput, const TToolRun &r
         // One closing line in the window's words takes the tool's own place.
         bool toolCleanedUp = false;
         for (qsizetype i = list.size() - 1; i >= firstOutput; --i) {
-            if (!MachineWords(list.at(i), u"stopped").isNull() || stopLine.match(StripMarkers(list.at(i))).hasMatch()) {
+            if (!MachineWords(list.at(i), u"stopped").isNull()
+                || stopLine.match(StripMarkers(list.at(i))).hasMatch()) {
                 list.removeAt(i);
                 toolCleanedUp = true;
             }
@@ -104,8 +105,8 @@ void FinishRunOutput(QStringList &list, qsizetype firstOutput, const TToolRun &r
         // A summary that names no failures has none.
         failedFiles = qMax<qint64>(failedFiles, 0);
         const bool done = !result.Crashed && result.ExitCode == 0 && failedFiles == 0 && selectedFiles > 0;
-        QString line = QStringLiteral("<0>") + caption + u' ' + (done ? QStringLiteral("<2>") : QStringLiteral("<1>"))
-            + text;
+        QString line = QStringLiteral("<0>") + caption + u' '
+            + (done ? QStringLiteral("<2>") : QStringLiteral("<1>")) + text;
         if (!run.Filter.isEmpty())
             line += QString(_(", filter: %1")).arg(run.Filter);
         list[summary] = line;

@@ -43,7 +43,7 @@ merge=
 
 dialogs_sources() { find dialogs -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort; }
 default_sources() { sources; }
-innounp_sources() { find innounp base -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort; }
+innounp_sources() { find innounp base innosetup -type f \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort; }
 
 extract default default_sources
 extract dialogs dialogs_sources

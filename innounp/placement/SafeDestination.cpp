@@ -207,8 +207,8 @@ std::string SafeDestination::makeStagingDir(std::string *error)
     for (int attempt = 0; attempt < 10; ++attempt) {
         std::string name = m_directory + '/' + std::string(StagingPrefix) + "XXXXXX";
         if (!::mkdtemp(name.data())) {
-            *error = FormatText(Tr("Cannot create a work folder in \"%1$s\": %2$s"),
-                { m_directory, base::ErrnoText(errno) });
+            *error = FormatText(
+                Tr("Cannot create a work folder in \"%1$s\": %2$s"), { m_directory, base::ErrnoText(errno) });
             return std::string();
         }
         FdGuard fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

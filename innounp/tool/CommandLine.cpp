@@ -80,12 +80,14 @@ void CheckMachineOptions(ToolOptions &options)
         options.command = ToolCommand::Info;
     if (options.json && options.command != ToolCommand::List && options.command != ToolCommand::Info
         && options.command != ToolCommand::ShowVersion)
-        options.error = FormatText(Tr("Option %1$s goes with %2$s, or with %3$s and a setup file."),
-            { "--json", "-v", "-i" });
+        options.error = FormatText(
+            Tr("Option %1$s goes with %2$s, or with %3$s and a setup file."), { "--json", "-v", "-i" });
     else if (!options.entriesFile.empty() && !unpacking)
-        options.error = FormatText(Tr("Option %1$s goes with %2$s, %3$s or %4$s."), { "--entries-from", "-x", "-e", "-t" });
+        options.error = FormatText(
+            Tr("Option %1$s goes with %2$s, %3$s or %4$s."), { "--entries-from", "-x", "-e", "-t" });
     else if (!options.entriesFile.empty() && !options.masks.empty())
-        options.error = FormatText(Tr("Masks and %s are alternatives; give one of them."), { "--entries-from" });
+        options.error
+            = FormatText(Tr("Masks and %s are alternatives; give one of them."), { "--entries-from" });
 }
 
 } // namespace
@@ -115,7 +117,8 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args)
         if (arg.rfind("--entries-from=", 0) == 0) {
             options.entriesFile = arg.substr(15);
             if (options.entriesFile.empty()) {
-                options.error = FormatText(Tr("Option %s needs a file name directly after it."), { "--entries-from=" });
+                options.error
+                    = FormatText(Tr("Option %s needs a file name directly after it."), { "--entries-from=" });
                 return options;
             }
             continue;
@@ -152,8 +155,9 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args)
             break;
         case 'f':
             if (rest.empty()) {
-                options.error = FormatText(Tr("Option %1$s needs a file name, or \"%2$s\" for standard input, directly after "
-                                              "it."),
+                options.error = FormatText(
+                    Tr("Option %1$s needs a file name, or \"%2$s\" for standard input, directly after "
+                       "it."),
                     { "-f", "-" });
                 return options;
             }
@@ -231,7 +235,8 @@ bool ResolveToolFiles(ToolOptions &options, std::string *error, int input)
         // The first line, read with a bound in case the input is no password at all.
         std::string text;
         if (!ReadText(input, &text, 64 * 1024, true)) {
-            *error = FormatText(Tr("Cannot read the password from standard input: %s"), { base::ErrnoText(errno) });
+            *error = FormatText(
+                Tr("Cannot read the password from standard input: %s"), { base::ErrnoText(errno) });
             return false;
         }
         options.hasPassword = true;
@@ -315,9 +320,10 @@ std::string ToolUsage()
     const std::pair<const char *, const char *> options[] = {
         { "-b", N_("batch mode (the tool never asks anyway)") },
         { "-h", N_("no headline") },
-        { "-m", N_("process embedded files too: install_script.iss (the script rebuilt from the headers) and "
-                   "embedded\\... (license and info texts, compiled code and its summary, wizard images, helper "
-                   "DLLs, language files)") },
+        { "-m",
+            N_("process embedded files too: install_script.iss (the script rebuilt from the headers) and "
+               "embedded\\... (license and info texts, compiled code and its summary, wizard images, helper "
+               "DLLs, language files)") },
         { "-p<pw>", N_("password for encrypted files") },
         { "-f<file>", N_("read the password from the first line of a file (UTF-8)") },
         { "-f-", N_("read the password from the first line of standard input") },
@@ -329,16 +335,18 @@ std::string ToolUsage()
     for (const auto &[option, text] : options)
         AddOption(out, option, Tr(text), 14);
     AddOption(out, "-z",
-        FormatText(Tr("start each line with a colour marker: %1$s headings and text, %2$s values, %3$s failures "
-                      "and errors, %4$s warnings; %5$s lines are for programs"),
+        FormatText(
+            Tr("start each line with a colour marker: %1$s headings and text, %2$s values, %3$s failures "
+               "and errors, %4$s warnings; %5$s lines are for programs"),
             { "<0>", "<2>", "<1>", "<4>", "<m>" }),
         14);
     AddOption(out, "-q", Tr("quiet: no line per file"), 14);
     AddOption(out, "-?, --help", Tr("this text"), 14);
     AddOption(out, "--version", Tr("the tool's version"), 14);
     AddOption(out, "--json",
-        FormatText(Tr("with %1$s (and %2$s) or %3$s: one JSON document on standard output instead of the lines "
-                      "(see the README)"),
+        FormatText(
+            Tr("with %1$s (and %2$s) or %3$s: one JSON document on standard output instead of the lines "
+               "(see the README)"),
             { "-v", "-m", "-i <setup file>" }),
         14);
     AddOption(out, "--progress",
@@ -346,12 +354,14 @@ std::string ToolUsage()
             { "-x", "-e", "-t", "<p>done_bytes total_bytes done_files total_files" }),
         14);
     AddOption(out, "--entries-from=FILE",
-        FormatText(Tr("with %1$s, %2$s or %3$s: the entries whose listed paths are the lines of FILE (UTF-8), "
-                      "exactly: not masks, so *, ? and [ stand for themselves; instead of masks"),
+        FormatText(
+            Tr("with %1$s, %2$s or %3$s: the entries whose listed paths are the lines of FILE (UTF-8), "
+               "exactly: not masks, so *, ? and [ stand for themselves; instead of masks"),
             { "-x", "-e", "-t" }),
         14);
     AddWrapped(out, std::string(),
-        Tr("Masks: * and ? wildcards, any letter case; a mask without a path delimiter matches the file name in "
+        Tr("Masks: * and ? wildcards, any letter case; a mask without a path delimiter matches the file name "
+           "in "
            "any folder, one with delimiters the whole path. @listfile reads one mask per line (UTF-8)."),
         0);
     AddWrapped(out, std::string(),

@@ -10,7 +10,8 @@
 // not empty (each may be null); empty for the untranslated texts ("C",
 // "POSIX", nothing set). Unlike gettext, LANGUAGE counts also when the
 // locale is "C": a caller sets it to say the language it wants.
-std::string WantedLanguages(const char *language, const char *lcAll, const char *lcMessages, const char *lang);
+std::string WantedLanguages(
+    const char *language, const char *lcAll, const char *lcMessages, const char *lang);
 
 // The first folder of <lang>/LC_MESSAGES/innounp.mo catalogs: "locale" beside
 // the program (`programDir`), "../share/locale" from it, then `installed`;

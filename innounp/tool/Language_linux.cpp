@@ -15,7 +15,10 @@
 
 namespace {
 
-bool Set(const char *value) { return value && *value; }
+bool Set(const char *value)
+{
+    return value && *value;
+}
 
 // "de_DE.UTF-8@euro" -> "de_DE".
 std::string LanguageOfLocale(std::string_view locale)
@@ -83,8 +86,8 @@ std::string ToolCatalogFolder(const std::string &programDir, const std::string &
 
 void UseUserLanguage()
 {
-    const std::string wanted = WantedLanguages(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
-        std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    const std::string wanted = WantedLanguages(
+        std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     if (wanted.empty())
         return;
     const std::string folder = ToolCatalogFolder(ProgramDir(), INNOUNP_LOCALEDIR);

@@ -10,7 +10,8 @@ std::string BytesText(const ByteTotal &total, bool rounded)
 {
     if (total.overflow)
         return Tr("more than 18446744073709551615 bytes");
-    const char *format = rounded ? TrN("~%s byte", "~%s bytes", total.bytes) : TrN("%s byte", "%s bytes", total.bytes);
+    const char *format
+        = rounded ? TrN("~%s byte", "~%s bytes", total.bytes) : TrN("%s byte", "%s bytes", total.bytes);
     return FormatText(format, { Decimal(total.bytes) });
 }
 
@@ -46,13 +47,20 @@ std::string Join(const std::vector<std::string> &items, std::string_view separat
 const char *KindWord(FailureKind kind)
 {
     switch (kind) {
-    case FailureKind::Usage: return "usage";
-    case FailureKind::Io: return "io";
-    case FailureKind::Unsupported: return "unsupported";
-    case FailureKind::Damaged: return "damaged";
-    case FailureKind::PasswordNeeded: return "passwordNeeded";
-    case FailureKind::WrongPassword: return "wrongPassword";
-    case FailureKind::EngineMissing: return "engineMissing";
+    case FailureKind::Usage:
+        return "usage";
+    case FailureKind::Io:
+        return "io";
+    case FailureKind::Unsupported:
+        return "unsupported";
+    case FailureKind::Damaged:
+        return "damaged";
+    case FailureKind::PasswordNeeded:
+        return "passwordNeeded";
+    case FailureKind::WrongPassword:
+        return "wrongPassword";
+    case FailureKind::EngineMissing:
+        return "engineMissing";
     }
     return "io";
 }
@@ -172,7 +180,8 @@ void TextReport::information(const SetupView &setup)
             FormatText(Tr("%s (not inside the installer)"), { Decimal(totals.external) }));
     std::string size = BytesText(totals.bytes, totals.roundedSizes);
     if (totals.damaged)
-        size += ' ' + Counted("(%s damaged file not counted)", "(%s damaged files not counted)", totals.damaged);
+        size += ' '
+            + Counted("(%s damaged file not counted)", "(%s damaged files not counted)", totals.damaged);
     m_out.value(Tr("Total size: "), size);
     if (totals.embedded)
         m_out.value(Tr("Embedded files: "),
@@ -225,7 +234,8 @@ void TextReport::listing(const SetupView &setup)
     std::string text = Counted("%s file", "%s files", totals.files - totals.damaged) + ", "
         + BytesText(totals.bytes, totals.roundedSizes);
     if (totals.damaged)
-        text += ' ' + Counted("(%s damaged file not counted)", "(%s damaged files not counted)", totals.damaged);
+        text += ' '
+            + Counted("(%s damaged file not counted)", "(%s damaged files not counted)", totals.damaged);
     if (totals.embedded)
         text += "; "
             + Counted("%s embedded file made from the headers", "%s embedded files made from the headers",
@@ -262,16 +272,22 @@ void TextReport::unpackStarted(const SetupView &setup, const std::string &destin
 void TextReport::entry(const EntryOutcome &outcome)
 {
     switch (outcome.outcome) {
-    case Outcome::Extracted: m_out.detail(FormatText(Tr("extracted: %s"), { outcome.path })); break;
+    case Outcome::Extracted:
+        m_out.detail(FormatText(Tr("extracted: %s"), { outcome.path }));
+        break;
     case Outcome::Replaced:
         m_out.detail(FormatText(Tr("extracted, replaced the existing file: %s"), { outcome.path }));
         break;
-    case Outcome::Kept: m_out.detail(FormatText(Tr("kept, a file of this name exists: %s"), { outcome.path })); break;
-    case Outcome::Duplicate:
-        m_out.detail(
-            FormatText(Tr("left out, another entry of this name is the one installed: %s"), { outcome.path }));
+    case Outcome::Kept:
+        m_out.detail(FormatText(Tr("kept, a file of this name exists: %s"), { outcome.path }));
         break;
-    case Outcome::Checked: m_out.detail(FormatText(Tr("checked: %s"), { outcome.path })); break;
+    case Outcome::Duplicate:
+        m_out.detail(FormatText(
+            Tr("left out, another entry of this name is the one installed: %s"), { outcome.path }));
+        break;
+    case Outcome::Checked:
+        m_out.detail(FormatText(Tr("checked: %s"), { outcome.path }));
+        break;
     case Outcome::Failed:
         m_out.error(FormatText(Tr("failed: %1$s: %2$s"), { outcome.path, outcome.reason }));
         break;
@@ -283,11 +299,13 @@ void TextReport::unpackFinished(const UnpackCounts &counts)
     std::string text;
     if (counts.test)
         text = FormatText(Tr("%1$s, %2$s (of %3$s)"),
-            { Counted("%s checked", "%s checked", counts.done), Counted("%s failed", "%s failed", counts.failed),
+            { Counted("%s checked", "%s checked", counts.done),
+                Counted("%s failed", "%s failed", counts.failed),
                 Counted("%s selected", "%s selected", counts.selected) });
     else
         text = FormatText(Tr("%1$s, %2$s, %3$s, %4$s (of %5$s)"),
-            { Counted("%s extracted", "%s extracted", counts.done), Counted("%s kept", "%s kept", counts.kept),
+            { Counted("%s extracted", "%s extracted", counts.done),
+                Counted("%s kept", "%s kept", counts.kept),
                 Counted("%s duplicate left out", "%s duplicates left out", counts.duplicates),
                 Counted("%s failed", "%s failed", counts.failed),
                 Counted("%s selected", "%s selected", counts.selected) });
@@ -303,7 +321,8 @@ void TextReport::unpackFinished(const UnpackCounts &counts)
 
 void TextReport::stopped(int signal)
 {
-    m_out.error(FormatText(Tr("Stopped by signal %s; partial files were removed."), { std::to_string(signal) }));
+    m_out.error(
+        FormatText(Tr("Stopped by signal %s; partial files were removed."), { std::to_string(signal) }));
     m_out.machine("stopped " + std::to_string(signal));
 }
 

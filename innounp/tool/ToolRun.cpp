@@ -9,8 +9,8 @@
 #include "tool/Progress.h"
 
 #include "base/FdGuard.h"
-#include "base/ToolText.h"
 #include "base/StringUtils.h"
+#include "base/ToolText.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -46,7 +46,8 @@ int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const std::st
         return ExitUnreadable;
     case EngineStatus::NeedPassword:
         report.failure(FailureKind::PasswordNeeded,
-            Tr("This installer needs a password: its headers are encrypted, so not even its list of files can be "
+            Tr("This installer needs a password: its headers are encrypted, so not even its list of files "
+               "can be "
                "read without it."));
         return ExitUnreadable;
     case EngineStatus::Failed:
@@ -63,8 +64,9 @@ int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const std::st
             return ExitUnsupported;
         }
         report.failure(FailureKind::Unsupported,
-            FormatText(Tr("This installer was made with Inno Setup %s (setup data version); this tool cannot read "
-                          "this version."),
+            FormatText(
+                Tr("This installer was made with Inno Setup %s (setup data version); this tool cannot read "
+                   "this version."),
                 { signature.version }),
             signature.version);
         return ExitUnsupported;
@@ -75,8 +77,9 @@ int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const std::st
         return ExitUnreadable;
     }
     report.failure(FailureKind::Damaged,
-        FormatText(Tr("The setup data (Inno Setup %s) could not be read: the installer is damaged or incomplete "
-                      "(are all its .bin parts beside it?)."),
+        FormatText(
+            Tr("The setup data (Inno Setup %s) could not be read: the installer is damaged or incomplete "
+               "(are all its .bin parts beside it?)."),
             { signature.version }));
     return ExitUnreadable;
 }
@@ -99,7 +102,8 @@ void ReportDataPassword(EngineStatus status, RunReport &report)
     if (status == EngineStatus::WrongPassword)
         report.failure(FailureKind::WrongPassword, Tr("The password is wrong."));
     else if (status == EngineStatus::NeedPassword)
-        report.failure(FailureKind::PasswordNeeded, Tr("This installer needs a password to unpack its files."));
+        report.failure(
+            FailureKind::PasswordNeeded, Tr("This installer needs a password to unpack its files."));
 }
 
 // Selected entries that are inside the installer; those that are not are only counted.
@@ -390,7 +394,8 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
         return ExitOk;
     }
     const auto headline = [&engine] {
-        return FormatText(Tr("innounp %1$s for Linux, using the %2$s engine"), { INNOUNP_VERSION, engine.name() });
+        return FormatText(
+            Tr("innounp %1$s for Linux, using the %2$s engine"), { INNOUNP_VERSION, engine.name() });
     };
     if (options.command == ToolCommand::Help) {
         report.help(headline(), ToolUsage());
@@ -439,7 +444,8 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
                     { options.setupFile, base::ErrnoText(openError) }));
         else
             report.failure(FailureKind::Io,
-                FormatText(Tr("The setup file \"%s\" does not exist or is not a file."), { options.setupFile }));
+                FormatText(
+                    Tr("The setup file \"%s\" does not exist or is not a file."), { options.setupFile }));
         return ExitOther;
     }
     report.setupOpened(setup, uint64_t(info.st_size));
@@ -484,9 +490,10 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
     PassOnMessages(engine, report);
     // Known only now: the engine that took the installer.
     if (options.embedded && !engine.canProduceEmbeddedFiles() && options.command != ToolCommand::Languages)
-        report.noEmbeddedFiles(Tr("Installers older than Inno Setup 5.4.2 are read by innoextract, which cannot "
-                                  "produce embedded files (license and info texts, install_script.iss); carrying "
-                                  "on without them."));
+        report.noEmbeddedFiles(
+            Tr("Installers older than Inno Setup 5.4.2 are read by innoextract, which cannot "
+               "produce embedded files (license and info texts, install_script.iss); carrying "
+               "on without them."));
 
     SetupView view;
     view.setupFile = options.setupFile;

@@ -1428,7 +1428,7 @@ void TestInnounpTool::germanCatalogIsComplete()
         QSKIP("gettext's tools are not installed");
     const QString source = QStringLiteral(CRATEVIEW_SOURCE_DIR);
     QStringList files;
-    for (const QString &folder : { QString("innounp"), QString("base") }) {
+    for (const QString &folder : { QString("innounp"), QString("base"), QString("innosetup") }) {
         QDirIterator it(source + '/' + folder, { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files.append(it.next());

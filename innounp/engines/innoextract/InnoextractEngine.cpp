@@ -76,8 +76,9 @@ InnoextractEngine::~InnoextractEngine()
 
 std::string InnoextractEngine::missingEngineHint() const
 {
-    return FormatText(Tr("The innoextract program was not found. Install the Debian package \"%1$s\" (%2$s) and "
-                         "try again."),
+    return FormatText(
+        Tr("The innoextract program was not found. Install the Debian package \"%1$s\" (%2$s) and "
+           "try again."),
         { "innoextract", "apt install innoextract" });
 }
 
@@ -157,7 +158,8 @@ void InnoextractEngine::passOnMessages(const Result &result, std::vector<std::st
         addMessage(line);
     }
     if (m_firstError.empty())
-        m_firstError = FormatText(Tr("innoextract ended with exit code %s"), { std::to_string(result.exitCode) });
+        m_firstError
+            = FormatText(Tr("innoextract ended with exit code %s"), { std::to_string(result.exitCode) });
 }
 
 namespace {
@@ -253,7 +255,8 @@ EngineStatus InnoextractEngine::open(const SetupFile &setup, const std::string &
     std::unique_ptr<Result> extraction; // when the entries come from a listing of their own
     const bool extracted = purpose == Purpose::Extract && m_prefetch != nullptr;
     const std::vector<std::string> listing = BaseArguments
-        + std::vector<std::string> { "-l", "--dump", "--list-languages", "--show-password", "--collisions=rename-all" }
+        + std::vector<std::string> { "-l", "--dump", "--list-languages", "--show-password",
+              "--collisions=rename-all" }
         + passwordArguments(true) + std::vector<std::string> { "--", m_setupFile };
     if (purpose == Purpose::Test) {
         // The test itself names every entry: no listing first.
@@ -394,8 +397,9 @@ EngineStatus InnoextractEngine::extract(const std::vector<int> &chosen, EngineSi
     // It writes every file, in the listing's order, and names each as it goes.
     const bool complete = result.exitCode == 0 && staged.size() == m_entries.size();
     if (result.exitCode == 0 && !complete)
-        addMessage(FormatText(Tr("The engine wrote %1$s files for %2$s entries; some names may hold line breaks."),
-            { std::to_string(staged.size()), std::to_string(m_entries.size()) }));
+        addMessage(
+            FormatText(Tr("The engine wrote %1$s files for %2$s entries; some names may hold line breaks."),
+                { std::to_string(staged.size()), std::to_string(m_entries.size()) }));
     // When all that went wrong is files it could not write, the files it
     // finished before the first of them are whole: it stops at that error.
     size_t whole = complete ? staged.size() : 0;
@@ -404,7 +408,8 @@ EngineStatus InnoextractEngine::extract(const std::vector<int> &chosen, EngineSi
     if (onlyWriteErrors) {
         const auto names = [&unwritten](const std::string &name) {
             for (const std::string &path : unwritten) {
-                if (path.size() > name.size() && path.compare(path.size() - name.size(), std::string::npos, name) == 0
+                if (path.size() > name.size()
+                    && path.compare(path.size() - name.size(), std::string::npos, name) == 0
                     && path[path.size() - name.size() - 1] == '/')
                     return true;
             }
@@ -430,7 +435,8 @@ EngineStatus InnoextractEngine::extract(const std::vector<int> &chosen, EngineSi
         else if (onlyWriteErrors)
             sink.entryFailed(index, FormatText(Tr("%s; innoextract stopped before this file"), { cause }));
         else if (result.exitCode == 0)
-            sink.entryFailed(index, Tr("not written: the engine's listing does not match the files it wrote"));
+            sink.entryFailed(
+                index, Tr("not written: the engine's listing does not match the files it wrote"));
         else
             sink.entryFailed(index, FormatText(Tr("not written: %s"), { m_firstError }));
     }
@@ -439,8 +445,8 @@ EngineStatus InnoextractEngine::extract(const std::vector<int> &chosen, EngineSi
     return result.exitCode == 0 ? EngineStatus::Ok : statusOfFailure(result);
 }
 
-std::string InnoextractEngine::UnwrittenCause(const std::string &staging, const std::vector<std::string> &staged,
-    size_t failed) const
+std::string InnoextractEngine::UnwrittenCause(
+    const std::string &staging, const std::vector<std::string> &staged, size_t failed) const
 {
     // What the file still needed, asked of the same folder again.
     uint64_t needed = 1;
@@ -448,7 +454,8 @@ std::string InnoextractEngine::UnwrittenCause(const std::string &staging, const 
         struct stat partial;
         const std::string file = staging + '/' + staged[failed];
         const uint64_t written = ::lstat(file.c_str(), &partial) == 0 ? uint64_t(partial.st_size) : 0;
-        needed = std::max<uint64_t>(needed, *m_entries[failed].size - std::min(written, *m_entries[failed].size));
+        needed = std::max<uint64_t>(
+            needed, *m_entries[failed].size - std::min(written, *m_entries[failed].size));
     }
     const std::string problem = WriteProblem(staging, needed);
     return problem.empty() ? std::string(Tr("innoextract could not write it")) : problem;

@@ -46,8 +46,8 @@ private:
     // write go to `unwritten` instead (when given).
     void passOnMessages(const Result &run, std::vector<std::string> *unwritten = nullptr);
     // Why the files from `failed` on were not written (innoextract does not say).
-    std::string UnwrittenCause(const std::string &staging, const std::vector<std::string> &staged,
-        size_t failed) const;
+    std::string UnwrittenCause(
+        const std::string &staging, const std::vector<std::string> &staged, size_t failed) const;
     bool needsPassword(const std::vector<int> &chosen) const;
     void stopPrefetch();
 

@@ -24,7 +24,8 @@ std::string WriteProblem(const std::string &folder, uint64_t bytes)
     // Room is read off the file system; a short write finds other causes
     // (a quota, a read-only or failing disk) without filling it.
     struct statvfs room;
-    if (::fstatvfs(fd.get(), &room) == 0 && uint64_t(room.f_bavail) < (bytes + room.f_frsize - 1) / room.f_frsize)
+    if (::fstatvfs(fd.get(), &room) == 0
+        && uint64_t(room.f_bavail) < (bytes + room.f_frsize - 1) / room.f_frsize)
         return base::ErrnoText(ENOSPC);
     bytes = std::min<uint64_t>(bytes, 1 << 16);
     static const char zeros[1 << 16] = {};

@@ -159,7 +159,8 @@ private:
 const char *CompressionText(inno::CompressMethod method)
 {
     switch (method) {
-    case inno::CompressMethod::Stored: return Tr("none (stored)");
+    case inno::CompressMethod::Stored:
+        return Tr("none (stored)");
     case inno::CompressMethod::Zip: return "zlib";
     case inno::CompressMethod::Bzip: return "bzip2";
     case inno::CompressMethod::Lzma: return "LZMA";
@@ -196,10 +197,14 @@ std::string ArchitectureText(const inno::SetupHeader &header, const inno::DataVe
 std::string EncryptionText(inno::Encryption encryption)
 {
     switch (encryption) {
-    case inno::Encryption::None: return Tr("none");
-    case inno::Encryption::Arc4Files: return Tr("files (ARC4)");
-    case inno::Encryption::XChaChaFiles: return Tr("files (XChaCha20)");
-    case inno::Encryption::XChaChaFull: return Tr("full (XChaCha20, headers too)");
+    case inno::Encryption::None:
+        return Tr("none");
+    case inno::Encryption::Arc4Files:
+        return Tr("files (ARC4)");
+    case inno::Encryption::XChaChaFiles:
+        return Tr("files (XChaCha20)");
+    case inno::Encryption::XChaChaFull:
+        return Tr("full (XChaCha20, headers too)");
     }
     return inno::Describe(encryption);
 }
@@ -232,7 +237,8 @@ EngineStatus NativeEngine::supportedVersions(std::vector<std::string> *lines)
     for (size_t i = 0; i < count; ++i) {
         inno::DataVersion version;
         version.packed = layouts[i].packed;
-        lines->push_back(FormatText(Tr("Inno Setup %1$s (setup data %2$s)"), { layouts[i].releases, version.text() }));
+        lines->push_back(
+            FormatText(Tr("Inno Setup %1$s (setup data %2$s)"), { layouts[i].releases, version.text() }));
     }
     return EngineStatus::Ok;
 }
@@ -310,8 +316,9 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const std::string &passw
         if (location >= 0 && !elsewhere) {
             m_entryLocations.push_back(location);
             if (size_t(location) >= data.locations.size()) {
-                entry.damage = FormatText(Tr("its data would be at file location %1$s, but the installer has %2$s"),
-                    { std::to_string(location), std::to_string(data.locations.size()) });
+                entry.damage
+                    = FormatText(Tr("its data would be at file location %1$s, but the installer has %2$s"),
+                        { std::to_string(location), std::to_string(data.locations.size()) });
             } else {
                 const inno::FileLocationEntry &l = data.locations[size_t(location)];
                 if (l.originalSize >= 0)
