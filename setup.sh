@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds Crateview on Debian bookworm, installing what is missing, then either
-# starts the program or runs the whole test suite.
+# starts the program or runs the whole test suite; optionally it makes the
+# Debian package and runs the checks a Debian maintainer runs on it.
 #   ./setup.sh run [crateview arguments...]
 #   ./setup.sh test
+#   ./setup.sh package
 set -euo pipefail
 cd "$(dirname "$0")"
 
 mode=${1:-}
 case "$mode" in
-  run|test) shift ;;
-  *) echo "usage: $0 run [arguments...] | $0 test" >&2; exit 2 ;;
+  run|test|package) shift ;;
+  *) echo "usage: $0 run [arguments...] | $0 test | $0 package" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -20,8 +22,17 @@ packages=(
 )
 # The tests also build small Windows executables (version resources) and
 # run the GUI on the offscreen platform.
+# The desktop test opens a setup the way a file manager does, under Xvfb with
+# a window manager.
 if [ "$mode" = test ]; then
-  packages+=(gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686)
+  packages+=(gcc-mingw-w64-x86-64 gcc-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+             xvfb openbox x11-utils wmctrl libglib2.0-bin desktop-file-utils shared-mime-info)
+fi
+# The package and its checks; the package test (tests/package) needs the
+# last three.
+if [ "$mode" = package ]; then
+  packages+=(dpkg-dev file lintian desktop-file-utils appstream man-db
+             mmdebstrap xvfb python3)
 fi
 
 missing=()
@@ -43,6 +54,9 @@ take_build_lock
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "$mode" = test ]; then
   cmake --build "$build" -j2
+elif [ "$mode" = package ]; then
+  # What the package installs: no tests or benchmarks.
+  cmake --build "$build" -j2 --target crateview innounp crateview_catalogs crateview_desktop_files
 else
   # What the window needs, no tests or benchmarks: the program, the tool
   # beside it and the message catalogs.
@@ -53,6 +67,10 @@ release_build_lock
 if [ "$mode" = test ]; then
   cd "$build"
   exec ctest --output-on-failure -j2
+elif [ "$mode" = package ]; then
+  (cd "$build" && rm -f crateview_*.deb && cpack -G DEB >/dev/null)
+  deb=$(ls "$build"/crateview_*.deb)
+  exec share/check-package.sh "$deb"
 else
   exec "$build/crateview" "$@"
 fi

@@ -20,6 +20,19 @@ std::optional<QString> OptionText(const QString &arg, bool posix, const FileExis
     return arg.mid(1);
 }
 
+QString AbsoluteSetupName(const QString &name, const QString &currentDir, const PathRules &rules)
+{
+    if (name.isEmpty() || IsAbsolutePath(name, rules) || currentDir.isEmpty())
+        return name;
+    QString path = DirWithDelimiter(currentDir, rules) + name;
+    const QString dot = QString(rules.delimiter) + u'.' + rules.delimiter;
+    for (qsizetype at; (at = path.indexOf(dot)) >= 0;)
+        path.remove(at, 2);
+    if (path.endsWith(QString(rules.delimiter) + u'.'))
+        path.chop(1);
+    return path;
+}
+
 namespace {
 
 enum class Pass { First, Second };
@@ -68,11 +81,46 @@ void ApplySecondPass(const QStringList &args, CommandLineState &state, bool posi
     applyPass(Pass::Second, args, state, posix, exists);
 }
 
+TStartRequest StartRequestOf(const QStringList &args, bool posix, const FileExists &exists)
+{
+    TStartRequest request;
+    bool contents = false;
+    bool extractHere = false;
+    for (const QString &arg : args) {
+        std::optional<QString> option = OptionText(arg, posix, exists);
+        if (!option) {
+            request.SetupFiles << arg;
+            continue;
+        }
+        // "--extract-here" as a terminal user types it.
+        if (option->startsWith(u'-'))
+            option->remove(0, 1);
+        // A bare "/" or "-" matches every name; it must not change how the
+        // program starts.
+        if (option->compare(QLatin1String("extract-here"), Qt::CaseInsensitive) == 0)
+            extractHere = true;
+        else if (!option->isEmpty() && MatchesOption(*option, QStringLiteral("contents")))
+            contents = true;
+    }
+    if (extractHere)
+        request.Mode = TStartMode::ExtractHere;
+    else if (contents && !request.SetupFiles.isEmpty())
+        request.Mode = TStartMode::ContentsAlone;
+    return request;
+}
+
 QString SettingsFileName(bool portable, const QString &appPath, bool programOnUsb,
-                         const QString &programDir, const QString &programBaseName)
+                         const QString &programDir, const QString &programBaseName,
+                         const QString &programFileName)
 {
     const QString folder = (portable || appPath.isEmpty() || programOnUsb) ? programDir : appPath;
-    return CompleteFileName(folder, programBaseName, QStringLiteral("ini"));
+    const QString name = CompleteFileName(folder, programBaseName, QStringLiteral("ini"));
+    const Qt::CaseSensitivity cs = NativePathRules().windows ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    // A damaged settings file is set aside and then written anew: the
+    // program must never be taken for one.
+    if (!programFileName.isEmpty() && name.compare(DirWithDelimiter(programDir) + programFileName, cs) == 0)
+        return name + QStringLiteral(".ini");
+    return name;
 }
 
 bool IsNewUnpackerVersion(int major, int minor)
@@ -92,15 +140,24 @@ QString FurtherOptionsHelpText()
         const char *description;
     };
     static const Line lines[] = {
-        {"/w:<password>", N_("password of an encrypted setup")},
+        {"/p:<password>", N_("password of an encrypted setup (see below)")},
+        {"/w:<password>", N_("the same, read before the settings")},
         {"/lang:<code>", N_("language of the program, such as de or en")},
-        {"/ini:<file>", N_("language file to read and write")},
+        {"/ini:<file>", N_("language file to read the language from")},
         {"/portable", N_("keep the language file beside the program")},
         {"/contents", N_("show the setup file's contents in a window of their own")},
+        {"/extract-here", N_("extract each setup file given into a new folder beside it")},
+        {"--help, -h, -?", N_("show this help and quit")},
     };
     QString text = _("Further options:");
     for (const Line &line : lines)
         text += QStringLiteral("\r\n\t") + QString::fromUtf8(line.term) + QStringLiteral("\t: ") + _(line.description);
+    // The tool gets the password on standard input, but our own arguments
+    // stay readable in the process list for as long as the program runs.
+    text += QStringLiteral("\r\n\r\n")
+            + _("A password on the command line can be read by every user of this computer while Crateview runs "
+                "(ps, /proc/<pid>/cmdline) and may stay in the shell's history. Leave it out and type it into "
+                "the window when Crateview asks for it.");
     return text;
 }
 

@@ -193,6 +193,10 @@ void TContentsWindow::CreateComponents()
     tools->addWidget(cxStrip);
     tools->addWidget(cxOverwrite);
     tools->addWidget(bbReload);
+    bbMainWindow = makeButton(pnTools, "bbMainWindow", QStringLiteral("setup-info"), _("Main window"));
+    bbMainWindow->setToolTip(_("Open Crateview's main window on this setup file"));
+    bbMainWindow->hide();
+    tools->addWidget(bbMainWindow);
     tools->addStretch(1);
     tools->addWidget(laFilter);
     tools->addWidget(edFilter);
@@ -316,6 +320,13 @@ void TContentsWindow::CreateComponents()
 
 // ---- Listing ---------------------------------------------------------------------------
 
+void TContentsWindow::SetMainWindowHandler(std::function<void()> handler)
+{
+    disconnect(bbMainWindow, &QPushButton::clicked, nullptr, nullptr);
+    connect(bbMainWindow, &QPushButton::clicked, this, std::move(handler));
+    bbMainWindow->show();
+}
+
 void TContentsWindow::Reload()
 {
     if (IsRunning())
@@ -376,9 +387,12 @@ void TContentsWindow::ListingDone(bool checkOnly)
     }
     if (!listing.Problem.isEmpty() || error) {
         Model->Clear();
-        ShowResult(false, error ? QString(_("The unpack tool cannot read this installer (%1): %2"))
-                                      .arg(error->Kind, error->Message)
-                                : listing.Problem);
+        QString text = listing.Problem;
+        if (error && error->Kind == QLatin1String("notInstaller"))
+            text = QString(_("%1 is not an Inno Setup installer.")).arg(ShownName(QFileInfo(SetupFile).fileName()));
+        else if (error)
+            text = QString(_("The unpack tool cannot read this installer (%1): %2")).arg(error->Kind, error->Message);
+        ShowResult(false, text);
         UpdateSetupDetails();
         UpdateStatus();
         UpdateActions();

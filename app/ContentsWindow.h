@@ -47,6 +47,7 @@ public:
     // Components
     QWidget *pnTools;
     QPushButton *bbExtractSelected, *bbExtractAll, *bbReload;
+    QPushButton *bbMainWindow; // shown when the window was opened without the main window
     QCheckBox *cxStrip, *cxOverwrite;
     QLineEdit *edFilter;
     TContentsModel *Model;
@@ -63,6 +64,10 @@ public:
     QPushButton *bbOpenFolder;
     QLabel *laStatus;
     QAction *actExtractSelected, *actExtractAll, *actStop, *actReload, *actPreview, *actOpenWith, *actFilter;
+
+    // A window opened alone (from the desktop) offers the main window on the
+    // same setup file through this.
+    void SetMainWindowHandler(std::function<void()> handler);
 
     // Handlers
     void Reload();

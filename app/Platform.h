@@ -14,3 +14,6 @@ bool SlashStartsPaths();
 QString UnpackToolSearchTitle();
 // Line end of the output text put on the clipboard: the system's own.
 QString ClipboardLineEnd();
+// The process's current folder, kept by its exact bytes where the system
+// names folders by bytes.
+QString CurrentFolder();

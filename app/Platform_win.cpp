@@ -1,5 +1,7 @@
 #include "app/Platform.h"
 
+#include <QDir>
+
 #include "i18n/Translate.h"
 
 QString UnpackToolName()
@@ -25,4 +27,9 @@ QString ClipboardLineEnd()
 QString UnpackToolSearchTitle()
 {
     return _("Search for \"innounp.exe\"");
+}
+
+QString CurrentFolder()
+{
+    return QDir::toNativeSeparators(QDir::currentPath());
 }

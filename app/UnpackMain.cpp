@@ -267,6 +267,13 @@ int SelectedIndex(const QComboBox *box)
     return index;
 }
 
+// The setup file the box names: a typed relative name means a file in the
+// current folder, not beside the program where the tool would look for it.
+QString SetupFileOf(const THistoryComboBox *box)
+{
+    return AbsoluteSetupName(box->ExactText(), CurrentFolder());
+}
+
 void CloseUpHistory(THistoryComboBox *box)
 {
     const int index = SelectedIndex(box);
@@ -516,7 +523,7 @@ void TMainForm::CreateComponents()
     connect(bbStop, &QPushButton::clicked, this, &TMainForm::bbStopClick);
     // Enter runs the general information for the typed name, as a choice from the list does.
     connect(cbFile->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        const QString name = cbFile->ExactText();
+        const QString name = SetupFileOf(cbFile);
         if (IsExistingFile(name))
             cbFile->PushToTop(name, HistoryMax);
         cbFile->SetExactEditText(name);
@@ -564,10 +571,12 @@ void TMainForm::FormCreate(const QStringList &args)
     // First pass: options, and what goes to the top of the histories.
     CommandLineState first = ControlState();
     ApplyFirstPass(args, first, SlashStartsPaths(), IsExistingFile);
+    if (first.setupFile)
+        first.setupFile = AbsoluteSetupName(*first.setupFile, CurrentFolder());
     SetControlState(first);
 
     IniName = SettingsFileName(first.portable, AppPath, IsUsbDrive(ProgramDir()), ProgramDir(),
-                               ProgramBaseName());
+                               ProgramBaseName(), ProgramFileName());
     // Read once: the window's values and the three histories come from the
     // same content, which is written back once at close.
     FSettings = std::make_unique<TUnicodeIniFile>(IniName, iaRead);
@@ -613,7 +622,7 @@ void TMainForm::FormCreate(const QStringList &args)
     SetControlState(second);
     cxEncryptedClick();
     if (second.setupFile)
-        cbFile->SetExactEditText(*second.setupFile);
+        cbFile->SetExactEditText(AbsoluteSetupName(*second.setupFile, CurrentFolder()));
     if (second.dir)
         cbDir->setEditText(*second.dir);
     if (second.filter)
@@ -704,6 +713,10 @@ void TMainForm::closeEvent(QCloseEvent *event)
     }
     FormClose();
     event->accept();
+    // Its Contents windows go with it, even when a window opened from the
+    // desktop keeps the program running.
+    for (TContentsWindow *open : findChildren<TContentsWindow *>(QString(), Qt::FindDirectChildrenOnly))
+        open->close();
 }
 
 void TMainForm::changeEvent(QEvent *event)
@@ -842,7 +855,7 @@ void TMainForm::cbDirExit()
 
 void TMainForm::bbCopyPathClick()
 {
-    AddToHistory(cbDir, DelExt(cbFile->ExactText()));
+    AddToHistory(cbDir, DelExt(SetupFileOf(cbFile)));
 }
 
 void TMainForm::UpdateDestinationHints()
@@ -959,7 +972,7 @@ void TMainForm::DropFiles(const QStringList &fileNames)
 TActionInput TMainForm::ActionInput() const
 {
     TActionInput in;
-    in.File = cbFile->ExactText();
+    in.File = SetupFileOf(cbFile);
     in.Dir = cbDir->currentText();
     in.Filter = cbFilter->currentText();
     in.Embedded = cxEmbedded->isChecked();
@@ -981,16 +994,29 @@ void TMainForm::Run(TUnpackAction action)
 {
     const TActionInput in = ActionInput();
     const TRunResult result = RunUnpackTool(BuildToolRun(action, in));
-    if (!result.PasswordNeeded || (in.Encrypted && !in.Password.isEmpty()) || FCloseRequested || !isVisible())
+    if (!result.PasswordNeeded || FCloseRequested || !isVisible())
         return;
-    // The tool says it needs a password that was not given: ask, then run again.
-    QString password;
-    if (!AskPassword(password))
+    // The general information and the languages do not send the password,
+    // but an installer whose headers are encrypted needs it for them too.
+    const bool sentPassword = action != TUnpackAction::SetupInfo && action != TUnpackAction::Languages;
+    const bool given = in.Encrypted && !in.Password.isEmpty();
+    if (sentPassword && given)
         return;
-    edPassword->setText(password);
-    cxEncrypted->setChecked(true);
-    cxEncryptedClick();
-    RunUnpackTool(BuildToolRun(action, ActionInput()));
+    // The tool says it needs a password that was not given: ask, then run
+    // again with it (one given in the window is simply sent this time).
+    if (!given) {
+        QString password;
+        if (!AskPassword(password))
+            return;
+        edPassword->setText(password);
+        cxEncrypted->setChecked(true);
+        cxEncryptedClick();
+    }
+    const TActionInput again = ActionInput();
+    TToolRun run = BuildToolRun(action, again);
+    if (!sentPassword)
+        AddPasswordOption(run, again);
+    RunUnpackTool(run);
 }
 
 bool TMainForm::AskPassword(QString &password)
@@ -1050,14 +1076,16 @@ void TMainForm::cxEncryptedClick()
 
 void TMainForm::bbContentsClick()
 {
-    const QString setupFile = cbFile->ExactText();
+    const QString setupFile = SetupFileOf(cbFile);
     if (!IsExistingFile(setupFile)) {
         ErrorDialog(CenterPos, setupFile + QStringLiteral(": ") + SystemErrorText(FileNotFoundCode()));
         return;
     }
-    // One window per setup file; another click brings it up again.
-    for (TContentsWindow *open : findChildren<TContentsWindow *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (open->SetupFile == setupFile && open->isVisible()) {
+    // One window per setup file, also one opened from the desktop; another
+    // click brings it up again.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *open = qobject_cast<TContentsWindow *>(top);
+        if (open && open->SetupFile == setupFile && open->isVisible()) {
             open->raise();
             open->activateWindow();
             return;
@@ -1272,8 +1300,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
         if (watched == pnTop || watched == pnExtract)
             ApplyAnchors(static_cast<QWidget *>(watched));
     } else if (event->type() == QEvent::FocusOut && (watched == cbDir || watched == cbDir->lineEdit())) {
-        // Leaving the box, not moving focus inside it (e.g. to its list).
-        if (!cbDir->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != cbDir)
+        // Only when the focus goes to another control of this window: not
+        // when the box's own list opens (a window of its own), and not when
+        // the whole window loses activation, which would take a half-typed
+        // folder into the history or refill a box the user just emptied.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const QWidget *next = QApplication::focusWidget();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && next
+            && next->window() == this && next != cbDir && !cbDir->isAncestorOf(next))
             cbDirExit();
     }
     return QWidget::eventFilter(watched, event);

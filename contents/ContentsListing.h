@@ -21,7 +21,7 @@ inline constexpr int ContentsSchema = 1;
 
 // The tool's own error object: a refused or damaged installer, a password.
 struct TToolError {
-    QString Kind;    // "usage", "io", "unsupported", "damaged", "passwordNeeded", ...
+    QString Kind;    // "usage", "io", "unsupported", "notInstaller", "damaged", "passwordNeeded", ...
     QString Message;
 };
 

@@ -395,31 +395,31 @@ struct ButtonText {
 
 // The standard order of the buttons on a message form.
 const ButtonText StandardButtons[] = {
-    {mbYes, "Yes", N_("&Yes")},
-    {mbNo, "No", N_("&No")},
-    {mbOK, "OK", N_("OK")},
-    {mbCancel, "Cancel", N_("Cancel")},
-    {mbAbort, "Abort", N_("&Abort")},
-    {mbRetry, "Retry", N_("&Retry")},
-    {mbIgnore, "Ignore", N_("&Ignore")},
-    {mbAll, "All", N_("&All")},
-    {mbNoToAll, "NoToAll", N_("N&o to All")},
-    {mbYesToAll, "YesToAll", N_("Yes to &All")},
-    {mbHelp, "Help", N_("&Help")},
-    {mbClose, "Close", N_("&Close")},
+    {mbYes, "Yes", N_BUILTIN("&Yes")},
+    {mbNo, "No", N_BUILTIN("&No")},
+    {mbOK, "OK", N_BUILTIN("OK")},
+    {mbCancel, "Cancel", N_BUILTIN("Cancel")},
+    {mbAbort, "Abort", N_BUILTIN("&Abort")},
+    {mbRetry, "Retry", N_BUILTIN("&Retry")},
+    {mbIgnore, "Ignore", N_BUILTIN("&Ignore")},
+    {mbAll, "All", N_BUILTIN("&All")},
+    {mbNoToAll, "NoToAll", N_BUILTIN("N&o to All")},
+    {mbYesToAll, "YesToAll", N_BUILTIN("Yes to &All")},
+    {mbHelp, "Help", N_BUILTIN("&Help")},
+    {mbClose, "Close", N_BUILTIN("&Close")},
 };
 
 QString CaptionOf(TMsgDlgType type)
 {
     switch (type) {
     case mtWarning:
-        return DGettext(DialogsDomain, N_("Warning"));
+        return LoadResString("Warning");
     case mtError:
-        return DGettext(DialogsDomain, N_("Error"));
+        return LoadResString("Error");
     case mtInformation:
-        return DGettext(DialogsDomain, N_("Information"));
+        return LoadResString("Information");
     case mtConfirmation:
-        return DGettext(DialogsDomain, N_("Confirm"));
+        return LoadResString("Confirm");
     case mtCustom:
         break;
     }
@@ -472,7 +472,7 @@ public:
         for (const ButtonText &b : StandardButtons) {
             if (!buttons.contains(b.button))
                 continue;
-            auto *btn = new QPushButton(DGettext(DialogsDomain, b.text), this);
+            auto *btn = new QPushButton(LoadResString(b.text), this);
             btn->setObjectName(QString::fromLatin1(b.name));
             btn->setMinimumWidth(ScaleToMonitor(75, this));
             const int result = ModalResultOf(b.button);

@@ -318,14 +318,11 @@ TShellDirDialog::TShellDirDialog(QWidget *parent)
 
     RebuildModels();
 
-    // Enter and F5 reach the form before its controls.
-    for (QWidget *w : {static_cast<QWidget *>(ShellTreeView), static_cast<QWidget *>(ShellListView),
-                       static_cast<QWidget *>(cbxSelectedDir),
-                       static_cast<QWidget *>(cbxSelectedDir->lineEdit()),
-                       static_cast<QWidget *>(cbxFiles), static_cast<QWidget *>(btbCancel),
-                       static_cast<QWidget *>(btbOK), static_cast<QWidget *>(spbHome),
-                       static_cast<QWidget *>(spbUp), static_cast<QWidget *>(spbNew)})
-        w->installEventFilter(this);
+    // Enter and F5 reach the form before its controls, whichever has the
+    // focus (the root buttons too); the popup menu is a window of its own.
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->focusPolicy() != Qt::NoFocus && w->window() == this)
+            w->installEventFilter(this);
     Panel1->installEventFilter(this);
     ShellTreeView->viewport()->installEventFilter(this);
 
@@ -718,8 +715,10 @@ void TShellDirDialog::spbNewClick()
         folder = m_rootPath; // nothing selected: below the root, never the working folder
     QString name;
     if (ShowInputStringDialog(CenterPos, folder, DGettext(DialogsDomain, N_("New subdirectory:")), name)) {
+        // An empty name names the folder itself, which exists: nothing to
+        // create, and no error either.
         const QString N = DirWithDelimiter(folder) + name;
-        if (!name.isEmpty() && QDir().mkpath(N)) {
+        if (QDir().mkpath(N)) {
             SetRoot(rfMyComputer);
             SetTreePath(N);
         } else {

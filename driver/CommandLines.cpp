@@ -122,6 +122,16 @@ QStringList FilterItems(const QString &filter)
     return items;
 }
 
+QString PasswordPart(const TActionInput &in, TToolRun &run)
+{
+    if (in.PasswordOnInput) {
+        // Off the command line, where every local user could read it.
+        run.StandardInput = in.Password.toUtf8() + '\n';
+        return QStringLiteral(" -f-");
+    }
+    return u' ' + PasswordOption(in.Password);
+}
+
 // "-m" and the password part. An extraction of the script alone needs "-m"
 // even when the box is clear: the tool makes it only among the embedded files.
 QString ProtectionOptions(const TActionInput &in, TToolRun &run, bool embedded)
@@ -132,19 +142,17 @@ QString ProtectionOptions(const TActionInput &in, TToolRun &run, bool embedded)
         run.WantsEmbedded = true;
         run.LacksEmbedded = in.LacksEmbedded;
     }
-    if (in.Encrypted) {
-        if (in.PasswordOnInput) {
-            // Off the command line, where every local user could read it.
-            options += QStringLiteral(" -f-");
-            run.StandardInput = in.Password.toUtf8() + '\n';
-        } else {
-            options += u' ' + PasswordOption(in.Password);
-        }
-    }
+    if (in.Encrypted)
+        options += PasswordPart(in, run);
     return options;
 }
 
 } // namespace
+
+void AddPasswordOption(TToolRun &run, const TActionInput &in)
+{
+    run.Args += PasswordPart(in, run);
+}
 
 TToolRun BuildToolRun(TUnpackAction action, const TActionInput &in)
 {

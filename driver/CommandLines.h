@@ -73,6 +73,13 @@ bool IsEmbeddedMask(const QString &mask);
 
 TToolRun BuildToolRun(TUnpackAction action, const TActionInput &in);
 
+// Adds the password part to a run's options: "-f-" with the password on
+// standard input for a tool that reads it there, else "-p" and the password.
+// The file list, verification and extraction send it themselves whenever
+// the box is checked; the general information and the languages only when
+// the tool has said that it needs it.
+void AddPasswordOption(TToolRun &run, const TActionInput &in);
+
 // The extraction's destination as it follows "-d" (quoted when needed).
 QString ExtractDestination(const TActionInput &in);
 // The same folder as the user should read it: unquoted, absolute and clean.

@@ -16,13 +16,18 @@ inline constexpr const char DialogsDomain[] = "dialogs";
 
 // Marks a text for extraction without translating it where it stands.
 #define N_(text) text
+// The same for a built-in message text, one that LoadResString looks up
+// (its catalog is "toolkit10").
+#define N_BUILTIN(text) text
 
 // Texts that are already QStrings (designed captions of forms).
 QString DGettext(const char *domain, const QString &text);
 
-// Built-in message texts: searched in "default" and then in every domain
-// added with AddDomainForResourceString, in that order; the first catalog
-// whose translation differs from the English text wins.
+// Built-in message texts (the program's fixed messages such as "Version",
+// "Error writing to ...", the message boxes' captions and buttons): searched
+// in "default" and then in every domain added with
+// AddDomainForResourceString, in that order; the first catalog whose
+// translation differs from the English text wins.
 QString LoadResString(const char *text);
 void AddDomainForResourceString(const QString &domain);
 QStringList ResourceStringDomains();

@@ -89,7 +89,7 @@ void SetIniFileObserver(TIniFileObserver observer)
 }
 
 EIniFileError::EIniFileError(const QString &fileName, const QString &reason)
-    : std::runtime_error(QString(_("Error writing to \"%s\"")).replace(QStringLiteral("%s"), fileName).toStdString())
+    : std::runtime_error(LoadResString("Error writing to \"%s\"").replace(QStringLiteral("%s"), fileName).toStdString())
     , FFileName(fileName)
     , FReason(reason)
     , FMessage(QString::fromStdString(what()))

@@ -34,7 +34,8 @@ ProgramValues ProgramValuesFromPath(const QString &programPath, const PathRules 
     const qsizetype last = programPath.lastIndexOf(rules.delimiter);
     const QString name = programPath.mid(last + 1);
     v.dir = last < 0 ? QString() : programPath.left(last + 1);
-    v.baseName = rules.windows ? DelExt(name, rules) : name;
+    v.baseName = DelExt(name, rules);
+    v.fileName = name;
     return v;
 }
 
@@ -46,6 +47,11 @@ QString ProgramDir()
 QString ProgramBaseName()
 {
     return initialisedState().values.baseName;
+}
+
+QString ProgramFileName()
+{
+    return initialisedState().values.fileName;
 }
 
 QString ProgramSubDir()
@@ -77,6 +83,7 @@ void SetProgramValuesForTest(const QString &dir, const QString &baseName, const 
     State &s = state();
     s.values.dir = dir;
     s.values.baseName = baseName;
+    s.values.fileName.clear();
     s.subDir = subDir;
     s.initialised = true;
 }

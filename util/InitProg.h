@@ -9,8 +9,11 @@
 
 // Folder of the running program file, with a trailing delimiter.
 QString ProgramDir();
-// Program file name without folder and extension (Crateview for Crateview.exe).
+// Program file name without folder and its last extension (Crateview for
+// Crateview.exe, crate for crate.view).
 QString ProgramBaseName();
+// Program file name without folder, extension included.
+QString ProgramFileName();
 // Sub-folder of the application-data folder for per-user files; empty unless
 // the language start-up sets one.
 QString ProgramSubDir();
@@ -19,11 +22,13 @@ void SetProgramSubDir(const QString &subDir);
 struct ProgramValues {
     QString dir;
     QString baseName;
+    QString fileName;
 };
 
-// Splits a program file's full path into its values. Windows program files
-// carry ".exe", which is dropped; a Linux program file has no extension, so
-// its whole name is the base name (a "my.tool" keeps its dot).
+// Splits a program file's full path into its values. The last extension is
+// dropped on every system: the settings file is named after the base name,
+// and a Linux program called "crate.view" whose base name kept the dot would
+// keep its settings in itself.
 ProgramValues ProgramValuesFromPath(const QString &programPath,
                                     const PathRules &rules = NativePathRules());
 

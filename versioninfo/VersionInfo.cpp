@@ -127,7 +127,7 @@ QString VersionText(const QString &version, int parts)
         for (qsizetype i = 0; i < dots - parts + 1; ++i)
             text = WithoutLastPart(text);
     }
-    return _("Version") + u' ' + text;
+    return LoadResString("Version") + u' ' + text;
 }
 
 QString ProgramVersionText(int parts, const QString &defaultText)

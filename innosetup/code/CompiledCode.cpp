@@ -519,27 +519,6 @@ std::optional<PsDllImport> ParseDllImport(std::string_view declaration)
 
 namespace {
 
-// Inno Setup calls these by name when they exist in the script.
-constexpr const char *EventFunctions[] = { "InitializeSetup", "InitializeWizard", "DeinitializeSetup",
-    "CurStepChanged", "CurInstallProgressChanged", "NextButtonClick", "BackButtonClick", "CancelButtonClick",
-    "ShouldSkipPage", "CurPageChanged", "CheckPassword", "NeedRestart", "UpdateReadyMemo",
-    "RegisterPreviousData", "CheckSerial", "GetCustomSetupExitCode", "PrepareToInstall",
-    "RegisterExtraCloseApplicationsResources", "InitializeUninstall", "InitializeUninstallProgressForm",
-    "DeinitializeUninstall", "CurUninstallStepChanged", "UninstallNeedRestart" };
-
-} // namespace
-
-const char *EventFunctionNamed(std::string_view name)
-{
-    const std::string upper = AsciiUpper(name);
-    for (const char *event : EventFunctions)
-        if (AsciiUpper(event) == upper)
-            return event;
-    return nullptr;
-}
-
-namespace {
-
 class Describer {
 public:
     explicit Describer(const CompiledCode &code)

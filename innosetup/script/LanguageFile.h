@@ -35,6 +35,10 @@ CompiledMessages ParseMessages(std::string_view data, bool unicode);
 // list, or when `messagesId` is no messages ID.
 std::span<const char *const> MessageNames(const DataVersion &version, std::string_view messagesId, size_t count);
 
+// The message list of the newest release that writes `version`'s ID: the
+// order of the TSetupMessageID enumeration its [Code] was compiled against.
+std::span<const char *const> NewestMessageNames(const DataVersion &version);
+
 // The whole .isl as bytes, CR LF line ends: UTF-8 with a BOM for Unicode
 // installers, the language's code page without one for ANSI installers.
 // Without a name table the messages are numbered comment lines. Throws

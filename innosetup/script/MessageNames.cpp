@@ -404,4 +404,9 @@ std::span<const char *const> MessageNames(const DataVersion &version, std::strin
     return {};
 }
 
+std::span<const char *const> NewestMessageNames(const DataVersion &version)
+{
+    return BuiltTables()[size_t(TablesOf(version).second)];
+}
+
 } // namespace inno

@@ -1,8 +1,10 @@
 #include "engines/SetupSignature.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,6 +36,32 @@ uint32_t Le32(const char *p)
 {
     const auto *u = reinterpret_cast<const unsigned char *>(p);
     return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
+uint16_t Le16(const char *p)
+{
+    return uint16_t(uint8_t(p[0]) | uint8_t(p[1]) << 8);
+}
+
+// A Windows program whose sections reach past the end of the file was cut
+// short: whatever it was, nothing can be said about what it held. The
+// loader's table sits late in it, so a cut installer may show no mark.
+bool CutShortProgram(int fd, const std::string &head)
+{
+    struct stat st {};
+    if (head.size() < 0x40 || head.compare(0, 2, "MZ") != 0 || fstat(fd, &st) != 0)
+        return false;
+    const uint32_t pe = Le32(head.data() + 0x3C);
+    if (uint64_t(pe) + 24 > head.size() || head.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
+        return false;
+    const unsigned sections = Le16(head.data() + pe + 6);
+    const uint64_t table = uint64_t(pe) + 24 + Le16(head.data() + pe + 20);
+    uint64_t end = 0;
+    for (unsigned i = 0; i < sections && table + (i + 1) * 40 <= head.size(); ++i) {
+        const char *section = head.data() + table + i * 40;
+        end = std::max<uint64_t>(end, uint64_t(Le32(section + 20)) + Le32(section + 16));
+    }
+    return end > uint64_t(st.st_size);
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -99,6 +127,7 @@ SetupSignature ReadSetupSignature(int fd)
     // The loader and its table sit in the first megabytes; read more only
     // for the fallback scan.
     std::string head = ReadAt(fd, 0, TableScanLimit);
+    const bool tableSeen = head.find(TableId) != std::string::npos;
     // The offset table: id, table version, total size, exe offset, exe size,
     // exe CRC, then the offset of the setup data.
     for (size_t at = head.find(TableId); at != std::string::npos; at = head.find(TableId, at + 1)) {
@@ -108,22 +137,28 @@ SetupSignature ReadSetupSignature(int fd)
         if (Le32(fields) != 1)
             continue;
         const SetupSignature signature = ParseSetupSignature(ReadAt(fd, Le32(fields + 20), SignatureSize));
-        if (signature.found)
-            return signature;
+        if (signature.found) {
+            SetupSignature marked = signature;
+            marked.marked = true;
+            return marked;
+        }
     }
     if (head.size() == TableScanLimit)
         head += ReadAt(fd, head.size(), ScanLimit - head.size());
     // Older layouts: the loader's own copy of the text comes first, the real
     // header later, so the last well-formed occurrence wins.
     SetupSignature best;
+    bool needleSeen = false;
     for (std::string_view needle : { "Inno Setup Setup Data (", "My Inno Setup Extensions Setup Data (" }) {
         for (size_t pos = head.find(needle); pos != std::string::npos; pos = head.find(needle, pos + 1)) {
+            needleSeen = true;
             const SetupSignature signature
                 = ParseSetupSignature(std::string_view(head).substr(pos, SignatureSize));
             if (signature.found)
                 best = signature;
         }
     }
+    best.marked = best.found || tableSeen || needleSeen || CutShortProgram(fd, head);
     return best;
 }
 

@@ -10,6 +10,11 @@ struct SetupSignature {
     std::string version; // "6.4.0.1"
     bool unicode = false;
     std::string text;    // the whole signature, "Inno Setup Setup Data (6.1.0) (u)"
+    // Some mark of Inno Setup was seen (the offset table or a signature's
+    // beginning), or the file is a Windows program cut short: without one
+    // the file is no Inno Setup installer at all, with one but no signature
+    // it is a damaged one.
+    bool marked = false;
 };
 
 // Looks for the loader's offset table ("rDlPtS" marker) and reads the data

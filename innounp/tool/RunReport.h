@@ -12,10 +12,12 @@
 #include <vector>
 
 // Why a run failed as a whole; each has its exit code (ExitCodeOf).
-enum class FailureKind { Usage, Io, Unsupported, Damaged, PasswordNeeded, WrongPassword, EngineMissing };
+enum class FailureKind { Usage, Io, Unsupported, NotInstaller, Damaged, PasswordNeeded, WrongPassword, EngineMissing };
 
 enum ToolExitCode { ExitOk = 0, ExitUnsupported = 1, ExitUnreadable = 2, ExitOther = 3 };
 int ExitCodeOf(FailureKind kind);
+// The kind in words for programs, never translated: "passwordNeeded", ...
+const char *FailureKindWord(FailureKind kind);
 
 // A sum of sizes read from an installer, which may be forged: exact while it
 // fits into 64 bits, else known to be larger.

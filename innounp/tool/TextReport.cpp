@@ -44,33 +44,28 @@ std::string Join(const std::vector<std::string> &items, std::string_view separat
     return joined;
 }
 
-const char *KindWord(FailureKind kind)
+} // namespace
+
+const char *FailureKindWord(FailureKind kind)
 {
     switch (kind) {
-    case FailureKind::Usage:
-        return "usage";
-    case FailureKind::Io:
-        return "io";
-    case FailureKind::Unsupported:
-        return "unsupported";
-    case FailureKind::Damaged:
-        return "damaged";
-    case FailureKind::PasswordNeeded:
-        return "passwordNeeded";
-    case FailureKind::WrongPassword:
-        return "wrongPassword";
-    case FailureKind::EngineMissing:
-        return "engineMissing";
+    case FailureKind::Usage: return "usage";
+    case FailureKind::Io: return "io";
+    case FailureKind::Unsupported: return "unsupported";
+    case FailureKind::NotInstaller: return "notInstaller";
+    case FailureKind::Damaged: return "damaged";
+    case FailureKind::PasswordNeeded: return "passwordNeeded";
+    case FailureKind::WrongPassword: return "wrongPassword";
+    case FailureKind::EngineMissing: return "engineMissing";
     }
     return "io";
 }
-
-} // namespace
 
 int ExitCodeOf(FailureKind kind)
 {
     switch (kind) {
     case FailureKind::Unsupported: return ExitUnsupported;
+    case FailureKind::NotInstaller:
     case FailureKind::Damaged:
     case FailureKind::PasswordNeeded:
     case FailureKind::WrongPassword: return ExitUnreadable;
@@ -135,7 +130,7 @@ void TextReport::failure(FailureKind kind, const std::string &message, const std
     if (kind == FailureKind::Unsupported && !version.empty())
         m_out.value(Tr("Inno Setup version: "), version);
     m_out.error(message);
-    m_out.machine(std::string("failure ") + KindWord(kind));
+    m_out.machine(std::string("failure ") + FailureKindWord(kind));
     if (kind == FailureKind::Usage)
         m_out.line(Tr("Use innounp -? for help."));
 }

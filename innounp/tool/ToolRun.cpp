@@ -71,9 +71,14 @@ int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const std::st
             signature.version);
         return ExitUnsupported;
     }
+    if (!signature.marked) {
+        report.failure(
+            FailureKind::NotInstaller, FormatText(Tr("\"%s\" is not an Inno Setup installer."), { setupFile }));
+        return ExitUnreadable;
+    }
     if (!signature.found) {
         report.failure(FailureKind::Damaged,
-            FormatText(Tr("\"%s\" is not an Inno Setup installer, or it is damaged."), { setupFile }));
+            FormatText(Tr("\"%s\" is damaged: its Inno Setup data could not be found."), { setupFile }));
         return ExitUnreadable;
     }
     report.failure(FailureKind::Damaged,

@@ -36,6 +36,10 @@ private Q_SLOTS:
     void passes();
     void optionText_data();
     void optionText();
+    void startMode_data();
+    void startMode();
+    void absoluteSetupName_data();
+    void absoluteSetupName();
     void settingsFile_data();
     void settingsFile();
     void newUnpacker_data();
@@ -86,6 +90,49 @@ void TestCommandLine::passes_data()
     QTest::newRow("contents with more matches nothing") << QStringList{"/contentsx"} << false << "" << "";
 }
 
+// How the program starts: from the desktop a setup shows its Contents window
+// alone, "Extract here" takes every setup given; anything else is the main
+// window's business.
+void TestCommandLine::startMode_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("setups");
+    const int main = int(TStartMode::MainWindow);
+    const int contents = int(TStartMode::ContentsAlone);
+    const int extract = int(TStartMode::ExtractHere);
+    QTest::newRow("nothing") << QStringList{} << main << QStringList{};
+    QTest::newRow("a setup") << QStringList{"/home/me/a.exe"} << main << QStringList{"/home/me/a.exe"};
+    QTest::newRow("contents of a setup") << QStringList{"/contents", "/home/me/a.exe"} << contents
+                                         << QStringList{"/home/me/a.exe"};
+    QTest::newRow("contents after the setup, abbreviated") << QStringList{"a.exe", "-CON"} << contents
+                                                           << QStringList{"a.exe"};
+    QTest::newRow("contents of two setups") << QStringList{"/contents", "a.exe", "b.exe"} << contents
+                                            << QStringList{"a.exe", "b.exe"};
+    // Without a setup the main window asks for one, as before.
+    QTest::newRow("contents alone") << QStringList{"/contents"} << main << QStringList{};
+    QTest::newRow("a bare slash is no contents") << QStringList{"/", "a.exe"} << main << QStringList{"a.exe"};
+    QTest::newRow("extract here, several") << QStringList{"/extract-here", "/home/me/a.exe", "b c.exe"} << extract
+                                           << QStringList{"/home/me/a.exe", "b c.exe"};
+    QTest::newRow("extract here, no setup") << QStringList{"--extract-here"} << extract << QStringList{};
+    QTest::newRow("extract here wins") << QStringList{"/contents", "/EXTRACT-HERE", "a.exe"} << extract
+                                       << QStringList{"a.exe"};
+    QTest::newRow("extract here is not abbreviated") << QStringList{"/extract", "a.exe"} << main
+                                                     << QStringList{"a.exe"};
+    QTest::newRow("other options stay out") << QStringList{"/contents", "/lang:de", "/d:/tmp/x", "a.exe"} << contents
+                                            << QStringList{"a.exe"};
+}
+
+void TestCommandLine::startMode()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, mode);
+    QFETCH(QStringList, setups);
+    const TStartRequest request = StartRequestOf(args, true, fakeExists);
+    QCOMPARE(int(request.Mode), mode);
+    QCOMPARE(request.SetupFiles, setups);
+}
+
 void TestCommandLine::passes()
 {
     QFETCH(QStringList, args);
@@ -133,19 +180,57 @@ void TestCommandLine::optionText()
         QCOMPARE(*option, text);
 }
 
+Q_DECLARE_METATYPE(PathRules)
+
+void TestCommandLine::absoluteSetupName_data()
+{
+    QTest::addColumn<PathRules>("rules");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("result"); // with the current folder /home/me (C:\\me)
+    QTest::newRow("plain name") << PosixPathRules << "setup.exe" << "/home/me/setup.exe";
+    QTest::newRow("sub-folder") << PosixPathRules << "dl/setup.exe" << "/home/me/dl/setup.exe";
+    QTest::newRow("dot folder") << PosixPathRules << "./dl/./setup.exe" << "/home/me/dl/setup.exe";
+    QTest::newRow("parent stays") << PosixPathRules << "../setup.exe" << "/home/me/../setup.exe";
+    QTest::newRow("absolute") << PosixPathRules << "/tmp/setup.exe" << "/tmp/setup.exe";
+    QTest::newRow("empty") << PosixPathRules << "" << "";
+    QTest::newRow("windows plain") << WindowsPathRules << "setup.exe" << "C:\\me\\setup.exe";
+    QTest::newRow("windows drive") << WindowsPathRules << "D:\\setup.exe" << "D:\\setup.exe";
+    QTest::newRow("windows rooted") << WindowsPathRules << "\\setup.exe" << "\\setup.exe";
+}
+
+void TestCommandLine::absoluteSetupName()
+{
+    QFETCH(PathRules, rules);
+    QFETCH(QString, name);
+    QFETCH(QString, result);
+    const QString cwd = rules.windows ? QStringLiteral("C:\\me") : QStringLiteral("/home/me");
+    QCOMPARE(AbsoluteSetupName(name, cwd, rules), result);
+}
+
 void TestCommandLine::settingsFile_data()
 {
     QTest::addColumn<bool>("portable");
     QTest::addColumn<QString>("appPath");
     QTest::addColumn<bool>("usb");
     QTest::addColumn<QString>("baseName");
+    QTest::addColumn<QString>("programFile"); // in /opt/cv/
     QTest::addColumn<QString>("result");
-    QTest::newRow("per user") << false << "/home/me/.config/" << false << "crateview"
+    QTest::newRow("per user") << false << "/home/me/.config/" << false << "crateview" << "crateview"
                               << "/home/me/.config/crateview.ini";
-    QTest::newRow("portable") << true << "/home/me/.config/" << false << "crateview" << "/opt/cv/crateview.ini";
-    QTest::newRow("usb") << false << "/home/me/.config/" << true << "crateview" << "/opt/cv/crateview.ini";
-    QTest::newRow("no app path") << false << "" << false << "crateview" << "/opt/cv/crateview.ini";
-    QTest::newRow("dot in name") << false << "/c/" << false << "my.tool" << "/c/my.tool";
+    QTest::newRow("portable") << true << "/home/me/.config/" << false << "crateview" << "crateview"
+                              << "/opt/cv/crateview.ini";
+    QTest::newRow("usb") << false << "/home/me/.config/" << true << "crateview" << "crateview"
+                         << "/opt/cv/crateview.ini";
+    QTest::newRow("no app path") << false << "" << false << "crateview" << "crateview" << "/opt/cv/crateview.ini";
+    QTest::newRow("dot in name") << false << "/c/" << false << "my.tool" << "my.tool.exe" << "/c/my.tool";
+    QTest::newRow("dotted program, portable") << true << "/c/" << false << "crate" << "crate.view"
+                                              << "/opt/cv/crate.ini";
+    // Whatever the program is called, its settings never overwrite it.
+    QTest::newRow("program named like its settings") << true << "/c/" << false << "x" << "x.ini"
+                                                     << "/opt/cv/x.ini.ini";
+    QTest::newRow("base name with a dot, portable") << true << "/c/" << false << "my.tool" << "my.tool"
+                                                    << "/opt/cv/my.tool.ini";
+    QTest::newRow("same name elsewhere") << false << "/c/" << false << "x" << "x.ini" << "/c/x.ini";
 }
 
 void TestCommandLine::settingsFile()
@@ -154,8 +239,9 @@ void TestCommandLine::settingsFile()
     QFETCH(QString, appPath);
     QFETCH(bool, usb);
     QFETCH(QString, baseName);
+    QFETCH(QString, programFile);
     QFETCH(QString, result);
-    QCOMPARE(SettingsFileName(portable, appPath, usb, QStringLiteral("/opt/cv/"), baseName), result);
+    QCOMPARE(SettingsFileName(portable, appPath, usb, QStringLiteral("/opt/cv/"), baseName, programFile), result);
 }
 
 void TestCommandLine::newUnpacker_data()
@@ -187,9 +273,18 @@ void TestCommandLine::helpText()
              QStringLiteral("Command line options: [<name>] [/d:<ddir>] [/f:<filter>] [/p] [/m] [/s] [/a] [/o]"));
     QCOMPARE(lines.at(1), QStringLiteral("\t<name>\t: name of setup file to be unpacked"));
     QCOMPARE(lines.at(8), QStringLiteral("\t/o\t: overwrite files"));
-    QVERIFY(FurtherOptionsHelpText().split(QStringLiteral("\r\n"))
-                .contains(QStringLiteral("\t/contents\t: show the setup file's contents in a window of their own")));
+    const QStringList further = FurtherOptionsHelpText().split(QStringLiteral("\r\n"));
+    QVERIFY(further.contains(QStringLiteral("\t/contents\t: show the setup file's contents in a window of their own")));
     QVERIFY(!CommandLineHelpText().endsWith(u'\n'));
+
+    // Every option the program reads is named, each in its written form.
+    const QString help = CommandLineHelpText() + QStringLiteral("\r\n") + FurtherOptionsHelpText();
+    for (const char *option : {"<name>", "/d:<ddir>", "/f:<filter>", "\t/p\t", "\t/m\t", "\t/s\t", "\t/a\t",
+                               "\t/o\t", "\t/p:<password>\t", "\t/w:<password>\t", "\t/lang:<code>\t",
+                               "\t/ini:<file>\t", "\t/portable\t", "\t/contents\t", "--help, -h, -?"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    // With the word why a password does not belong there.
+    QVERIFY(further.last().startsWith(QLatin1String("A password on the command line can be read by every user")));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

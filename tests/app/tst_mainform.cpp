@@ -2,6 +2,7 @@
 // every action, drops, start-up and close with the settings file, the output
 // pane's scrolling and painting, and a whole run with the real Linux tool.
 // Every dialog is answered through the MsgDialogs hook.
+#include "FixtureSet.h"
 #include "app/OutputPane.h"
 #include "driver/OutputText.h"
 #include "app/UnpackMain.h"
@@ -46,7 +47,7 @@ namespace {
 const QString FakeTool = QStringLiteral(FAKE_UNPACK_TOOL);
 const QString FakeInnounp21 = QStringLiteral(FAKE_INNOUNP_21);
 const QString FakeInnounp23 = QStringLiteral(FAKE_INNOUNP_23);
-const QString SharedFixtures = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString SharedFixtures = FixturesDir();
 const QString StoppedLine = QStringLiteral("<1>*** Stopped at your request. Files completed before the stop were kept; "
                                            "the partial file was removed.");
 const QString RealTool = QStringLiteral(INNOUNP_PROGRAM);
@@ -167,6 +168,7 @@ private Q_SLOTS:
     void settingsSurviveRestart();
     void storedSettingsAppliedAndKept();
     void emptyDirectoryBoxGetsHistoryBack();
+    void directoryBoxLeftOnlyForAnotherControl();
     void fileBoxCloseUp();
     void historyBoxOffersListFromTwoEntries();
     void copyPathOfSetup();
@@ -191,6 +193,7 @@ private Q_SLOTS:
     void settingsReadOnceWrittenOnce();
     void damagedSettingsKeptAside_data();
     void damagedSettingsKeptAside();
+    void dottedProgramKeepsItself();
     void setupNameNotUtf8();
     void closeEndsTheProgram_data();
     void closeEndsTheProgram();
@@ -203,7 +206,10 @@ private Q_SLOTS:
     void resultsInTheirColours();
     void passwordAskedThenRunAgain_data();
     void passwordAskedThenRunAgain();
+    void passwordForInformationAndLanguages_data();
+    void passwordForInformationAndLanguages();
     void enterInTheFileBox();
+    void relativeSetupNames();
     void whereFilesGo();
     void placementFitted_data();
     void placementFitted();
@@ -667,6 +673,59 @@ void TestMainForm::emptyDirectoryBoxGetsHistoryBack()
     m_form->cbFilter->setFocus();
     QTRY_VERIFY(m_form->cbFilter->hasFocus());
     QCOMPARE(m_form->cbDir->Items(), (QStringList{"/third", "/first", "/second"}));
+}
+
+void TestMainForm::directoryBoxLeftOnlyForAnotherControl()
+{
+    SeedSettings(QStringLiteral("[Directories]\r\nName0=/first\r\nName1=/second\r\n\r\n"));
+    QVERIFY(Start({}, Expect::FileDialog));
+    Click(m_form->bbExtract);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    THistoryComboBox *box = m_form->cbDir;
+    const QStringList history{"/first", "/second"};
+    auto typeInto = [&](const QString &text) {
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->lineEdit()->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(box->lineEdit(), text);
+    };
+
+    // Opening the box's own list is no leaving.
+    typeInto(QStringLiteral("/hal"));
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+    QCOMPARE(box->Items(), history);
+    box->hidePopup();
+    // Closed up without a choice: entry 0 comes back into the box.
+    QTRY_COMPARE(box->currentText(), QStringLiteral("/first"));
+    QCOMPARE(box->Items(), history);
+
+    // Nor is another window taking the activation, half-typed or emptied.
+    QWidget other;
+    other.resize(200, 100);
+    for (const QString &text : {QStringLiteral("/hal"), QString()}) {
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        typeInto(text);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(box->Items(), history);
+        QCOMPARE(box->currentText(), text);
+        other.hide();
+    }
+
+    // Another control of the window: now it is left.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    typeInto(QStringLiteral("/half"));
+    m_form->cbFilter->setFocus();
+    QTRY_VERIFY(m_form->cbFilter->hasFocus());
+    QCOMPARE(box->Items(), (QStringList{"/half", "/first", "/second"}));
 }
 
 void TestMainForm::fileBoxCloseUp()
@@ -1332,6 +1391,24 @@ void TestMainForm::damagedSettingsKeptAside()
     QCOMPARE(ReadBytes(backup), bytes);
 }
 
+void TestMainForm::dottedProgramKeepsItself()
+{
+    // A copy of the built program named with a dot, run portable: its
+    // settings go beside it under the name without the extension, and the
+    // program file is neither set aside as a damaged settings file at start
+    // nor overwritten at close.
+    const QString program = m_progDir + QStringLiteral("crate.view");
+    QVERIFY(CopyExecutable(QStringLiteral(CRATEVIEW_PROGRAM), program));
+    const QString before = Sha256Of(program);
+    InitProgramValues(program);
+    QVERIFY(Start({QStringLiteral("/p"), m_setup}, Expect::SetupInfo));
+    m_form->close();
+    QVERIFY(!QFile::exists(program + QStringLiteral(".bak")));
+    QCOMPARE(Sha256Of(program), before);
+    QCOMPARE(m_form->IniName, m_progDir + QStringLiteral("crate.ini"));
+    QVERIFY(ReadBytes(m_progDir + QStringLiteral("crate.ini")).contains(Utf16File(QStringLiteral("Name0=") + m_setup).mid(2)));
+}
+
 void TestMainForm::setupNameNotUtf8()
 {
     const QByteArray bytes = QFile::encodeName(m_setupDir) + "caf\xe9 \xff.exe";
@@ -1492,8 +1569,7 @@ void TestMainForm::stopWhileRunning()
 void TestMainForm::stopTheRealToolOnBig()
 {
     const QString big = SharedFixtures + QStringLiteral("/5.5.6/big-5.5.6.exe");
-    if (!QFile::exists(big))
-        QSKIP("the shared fixtures are not there");
+    SKIP_WITHOUT_FIXTURE(big);
     QFile manifestFile(SharedFixtures + QStringLiteral("/manifest/big.json"));
     QVERIFY(manifestFile.open(QIODevice::ReadOnly));
     QHash<QString, QString> sha256; // path below {app} -> digest
@@ -1681,6 +1757,50 @@ void TestMainForm::passwordAskedThenRunAgain()
     }
 }
 
+void TestMainForm::passwordForInformationAndLanguages_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("inWindow"); // the password is already in the window
+    QTest::addColumn<QString>("shown");  // what the tool got, as it says so
+    QTest::newRow("information, asked") << "bbSetupInfo" << FakeInnounp23 << false << "password s3cret";
+    QTest::newRow("languages, asked") << "bbLang" << FakeInnounp23 << false << "password s3cret";
+    QTest::newRow("information, in the window") << "bbSetupInfo" << FakeInnounp23 << true << "password s3cret";
+    QTest::newRow("languages, older tool") << "bbLang" << FakeTool << true << "password s3cret";
+}
+
+void TestMainForm::passwordForInformationAndLanguages()
+{
+    // Headers encrypted (6.4+): these two actions fail without the password
+    // as well. Asked for, or taken from the window, it is sent with the run
+    // that follows, so the same failure does not come again.
+    QFETCH(QString, button);
+    QFETCH(QString, tool);
+    QFETCH(bool, inWindow);
+    QFETCH(QString, shown);
+    SeedSettings(QStringLiteral("[Config]\r\nUnpacker=") + tool + CrLf);
+    QStringList args{m_setup};
+    if (inWindow)
+        args << QStringLiteral("/w:s3cret");
+    QVERIFY(Start(args, Expect::SetupInfo));
+    qputenv("FAKE_UNPACK_MODE", "password");
+    int asked = 0;
+    if (!inWindow) {
+        MsgDialogs::setNextHandler([&](QDialog *d) {
+            ++asked;
+            auto *edit = d->findChild<QLineEdit *>();
+            QTest::keyClicks(edit, QStringLiteral("s3cret"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+    }
+    Click(Child<QPushButton>(button.toLatin1().constData()));
+    qunsetenv("FAKE_UNPACK_MODE");
+    QCOMPARE(asked, inWindow ? 0 : 1);
+    QVERIFY2(m_form->ConsoleText.contains(shown), qPrintable(m_form->ConsoleText.join(u'|')));
+    QCOMPARE(m_form->edPassword->text(), QStringLiteral("s3cret"));
+    QVERIFY(m_form->cxEncrypted->isChecked());
+}
+
 void TestMainForm::enterInTheFileBox()
 {
     QVERIFY(Start({}, Expect::FileDialog));
@@ -1689,6 +1809,34 @@ void TestMainForm::enterInTheFileBox()
     QTest::keyClick(m_form->cbFile->lineEdit(), Qt::Key_Return);
     QCOMPARE(Received(), (QStringList{"-h", m_setup}));
     QCOMPARE(m_form->cbFile->Items(), QStringList{m_setup});
+}
+
+void TestMainForm::relativeSetupNames()
+{
+    // Typed in a terminal or into the box, a name without a folder means the
+    // current folder: the tool gets that file, and the history keeps it whole.
+    const QString cwd = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
+    QVERIFY(QDir::setCurrent(m_setupDir));
+    QVERIFY(Start({QStringLiteral("My Setup.exe")}, Expect::SetupInfo));
+    QCOMPARE(Received(), (QStringList{"-h", m_setup}));
+    QCOMPARE(m_form->cbFile->Items(), QStringList{m_setup});
+    QCOMPARE(m_form->cbFile->currentText(), m_setup);
+
+    QVERIFY(WriteBytes(m_setupDir + QStringLiteral("other.exe"), "MZ"));
+    m_form->cbFile->lineEdit()->setFocus();
+    m_form->cbFile->lineEdit()->selectAll();
+    QTest::keyClicks(m_form->cbFile->lineEdit(), QStringLiteral("./other.exe"));
+    QTest::keyClick(m_form->cbFile->lineEdit(), Qt::Key_Return);
+    const QString other = m_setupDir + QStringLiteral("other.exe");
+    QCOMPARE(Received(), (QStringList{"-h", other}));
+    QCOMPARE(m_form->cbFile->Items(), (QStringList{other, m_setup}));
+    QCOMPARE(m_form->cbFile->currentText(), other);
+
+    // Typed and used at once, without Enter.
+    m_form->cbFile->setEditText(QStringLiteral("My Setup.exe"));
+    Click(m_form->bbLang);
+    QCOMPARE(Received(), (QStringList{"-l", "-h", m_setup}));
 }
 
 void TestMainForm::whereFilesGo()

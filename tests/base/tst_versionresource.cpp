@@ -1,6 +1,7 @@
 // The shared version reader (base/VersionResource): real Windows programs
 // made by mingw-w64, the Inno Setup fixtures' resources as stored, our own ELF
 // section, and damaged files made in memory.
+#include "FixtureSet.h"
 #include "base/VersionResource.h"
 
 #include <QFile>
@@ -243,14 +244,16 @@ void TestVersionResource::innoSetupInstallers_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QJsonObject>("resource");
-    QFile manifest(QStringLiteral(CRATEVIEW_SHARED_FIXTURES "/manifest/basic.json"));
+    QFile manifest(FixturesDir() + QStringLiteral("/manifest/basic.json"));
     if (!manifest.open(QIODevice::ReadOnly)) {
         QTest::newRow("no shared fixtures") << QString() << QJsonObject();
         return;
     }
     const QJsonObject installers = QJsonDocument::fromJson(manifest.readAll()).object().value(u"installers").toObject();
     for (auto it = installers.begin(); it != installers.end(); ++it) {
-        const QString exe = QStringLiteral(CRATEVIEW_SHARED_FIXTURES "/%1/basic-%1.exe").arg(it.key());
+        const QString exe = FixturesDir() + QStringLiteral("/%1/basic-%1.exe").arg(it.key());
+        if (!HaveFixture(exe))
+            continue;
         QTest::newRow(qPrintable(it.key())) << exe << it.value().toObject().value(u"version_info").toObject();
     }
 }

@@ -1,15 +1,12 @@
 #include "ContentsFixtures.h"
 
+#include "FixtureSet.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
-
-QString FixturesDir()
-{
-    return QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
-}
 
 QString FixtureSetupFile(const QString &script, const QString &version)
 {

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-QString FixturesDir();
+// FixturesDir() and the rest of the fixture set.
+#include "FixtureSet.h"
+
 QString FixtureSetupFile(const QString &script, const QString &version);
 QJsonObject FixtureManifest(const QString &script);
 

@@ -248,6 +248,12 @@ void TestContentsListing::fixtureListings_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("version");
+    if (!HaveFullFixtures()) {
+        for (const TFixtureInstaller &installer : SmallFixtureInstallers())
+            QTest::addRow("%s-%s", qPrintable(installer.Script), qPrintable(installer.Version))
+                << installer.Script << installer.Version;
+        return;
+    }
     for (const char *script : {"features", "multilang", "manyfiles", "duplicates", "basic"})
         for (const char *version : {"5.5.6", "6.2.0", "6.6.1"})
             QTest::addRow("%s-%s", script, version) << QString::fromLatin1(script) << QString::fromLatin1(version);

@@ -138,6 +138,7 @@ void TestContentsTree::features()
 
 void TestContentsTree::manyfilesFoldersOnce()
 {
+    SKIP_WITHOUT_FIXTURE(FixtureSetupFile(QStringLiteral("manyfiles"), QStringLiteral("6.6.1")));
     const TContentsListing listing = ReadContentsListing(FixtureListing(QStringLiteral("manyfiles"), QStringLiteral("6.6.1")));
     const TContentsTree tree = BuildContentsTree(listing.Entries);
     int folders = 0;

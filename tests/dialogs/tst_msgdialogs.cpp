@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "dialogs/MsgDialogs.h"
+#include "i18n/Translate.h"
 
 class TestMsgDialogs : public QObject {
     Q_OBJECT
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void messageBoxes_data();
     void messageBoxes();
     void confirmAnswers();
+    void captionsAndButtonsAreBuiltInTexts();
     void messageBoxPlacement();
     void unansweredDialogIsClosed();
 };
@@ -271,6 +273,35 @@ void TestMsgDialogs::confirmAnswers()
     QVERIFY(ConfirmDialog(QStringLiteral("third?")));
     MsgDialogs::setNextHandler([](QDialog *d) { d->findChild<QPushButton *>("No")->click(); });
     QVERIFY(!ConfirmDialog(QStringLiteral("fourth?")));
+}
+
+void TestMsgDialogs::captionsAndButtonsAreBuiltInTexts()
+{
+    // Looked up as built-in message texts: default, then toolkit10 (here the
+    // only catalog that translates them), then units.
+    ResetTranslation();
+    const auto reset = qScopeGuard([] { ResetTranslation(); });
+    SetCatalogFolders({QStringLiteral(CRATEVIEW_BUILTIN_CATALOGS)});
+    AddDomainForResourceString(QStringLiteral("toolkit10"));
+    AddDomainForResourceString(QStringLiteral("units"));
+    UseLanguage(QStringLiteral("de"));
+    QString caption;
+    QStringList texts;
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        caption = d->windowTitle();
+        for (const char *name : {"Yes", "No"})
+            texts << d->findChild<QPushButton *>(QString::fromLatin1(name))->text();
+        d->reject();
+    });
+    QVERIFY(!ConfirmDialog(QStringLiteral("sure?")));
+    QCOMPARE(caption, QStringLiteral("Rückfrage"));
+    QCOMPARE(texts, (QStringList{"&Jawohl", "&Keineswegs"}));
+    MsgDialogs::setNextHandler([&](QDialog *d) {
+        caption = d->windowTitle();
+        d->accept();
+    });
+    ErrorDialog(QStringLiteral("failed"));
+    QCOMPARE(caption, QStringLiteral("Fehlschlag"));
 }
 
 void TestMsgDialogs::messageBoxPlacement()

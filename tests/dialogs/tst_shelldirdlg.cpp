@@ -69,6 +69,8 @@ private Q_SLOTS:
     void deleteCancelled();
     void deleteTreeKeepsLinkTargets();
     void rootIsRefused();
+    void keysOnRootButtons_data();
+    void keysOnRootButtons();
     void upButton();
     void fileView();
     void columnWidths_data();
@@ -280,6 +282,8 @@ void TestShellDirDlg::newFolder_data()
     QTest::addColumn<bool>("created");
     QTest::newRow("with missing parents") << "a/b/c" << true;
     QTest::newRow("below a file") << "file.txt/sub" << false;
+    // The folder itself: nothing made, no error, still selected.
+    QTest::newRow("empty name") << "" << true;
 }
 
 void TestShellDirDlg::newFolder()
@@ -303,10 +307,13 @@ void TestShellDirDlg::newFolder()
         d->reject();
     });
     QCOMPARE(caption, m_root);
-    const QString N = m_root + '/' + name;
+    const QString N = name.isEmpty() ? m_root : m_root + '/' + name;
     QCOMPARE(QFileInfo(N).isDir(), created);
     QCOMPARE(selected, created ? N : m_root);
     QCOMPARE(error, created ? QString() : "Could not create directory:\n" + N + "!");
+    const QStringList made = QDir(m_root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(made, created && !name.isEmpty() ? (QStringList{name.section('/', 0, 0), "file.txt"})
+                                              : QStringList{"file.txt"});
 }
 
 void TestShellDirDlg::deleteDefinitely()
@@ -463,6 +470,50 @@ void TestShellDirDlg::rootIsRefused()
         d->reject();
     });
     QCOMPARE(error, QStringLiteral("Error deleting directory:\n/!"));
+}
+
+void TestShellDirDlg::keysOnRootButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::newRow("Desktop, Enter") << "spbDesktop" << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("Documents, Ctrl+Enter") << "spbMyFiles" << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                           << true;
+    QTest::newRow("Computer, Shift+Enter, OK disabled")
+        << "spbComputer" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Network, keypad Enter") << "spbNetwork" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+}
+
+void TestShellDirDlg::keysOnRootButtons()
+{
+    // The form sees the keys first, whichever control has the focus: Enter
+    // with any modifier confirms whatever the OK button's state, F5 refreshes.
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, okEnabled);
+    bool refreshed = false;
+    bool closedByKey = false;
+    QString result;
+    const bool ok = Run(m_root, QString(), [&](TShellDirDialog *d) {
+        auto *b = d->findChild<QToolButton *>(button);
+        b->setFocus();
+        const QAbstractItemModel *before = d->findChild<QTreeView *>("ShellTreeView")->model();
+        QTest::keyClick(b, Qt::Key_F5);
+        refreshed = d->findChild<QTreeView *>("ShellTreeView")->model() != before;
+        d->findChild<QPushButton *>("btbOK")->setEnabled(okEnabled);
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        closedByKey = !d->isVisible();
+        if (!closedByKey)
+            d->reject();
+    }, &result);
+    QVERIFY(refreshed);
+    QVERIFY(closedByKey);
+    QVERIFY(ok);
+    QCOMPARE(result, m_root + '/');
 }
 
 void TestShellDirDlg::upButton()

@@ -1,5 +1,7 @@
 #include "i18n/Translate.h"
+#include "settings/IniFileUtils.h"
 #include "util/InitProg.h"
+#include "versioninfo/VersionInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void builtInTextSearchOrder_data();
     void builtInTextSearchOrder();
     void domainRegisteredOnce();
+    void programsBuiltInTexts();
     void missingOrDamagedCatalogStaysEnglish();
     void laterFolderUsedWhenFirstLacksCatalog();
     void shippedGermanCatalogs();
@@ -108,6 +111,26 @@ void TestTranslate::builtInTextSearchOrder()
         AddDomainForResourceString(domain);
     UseLanguage(QStringLiteral("de"));
     QCOMPARE(LoadResString(text.constData()), expected);
+}
+
+void TestTranslate::programsBuiltInTexts()
+{
+    // What the program shows of its built-in texts follows the search, as
+    // the start-up registers it: "Version" in the title and the settings
+    // file's write error come from toolkit10 when only it translates them.
+    SetCatalogFolders({QStringLiteral(CRATEVIEW_BUILTIN_CATALOGS)});
+    AddDomainForResourceString(QStringLiteral("toolkit10"));
+    AddDomainForResourceString(QStringLiteral("units"));
+    UseLanguage(QStringLiteral("de"));
+    QCOMPARE(VersionText(QStringLiteral("2.0.0.0"), 3), QStringLiteral("Ausgabe 2.0.0"));
+    QCOMPARE(EIniFileError(QStringLiteral("/x/crateview.ini"), QString()).Message(),
+             QStringLiteral("Schreibfehler bei /x/crateview.ini"));
+
+    // The program's own German catalogs: the message boxes' texts moved to toolkit10.
+    SetCatalogFolders({QStringLiteral(CRATEVIEW_BUILT_LOCALE)});
+    QCOMPARE(LoadResString("&Yes"), QStringLiteral("&Ja"));
+    QCOMPARE(LoadResString("Confirm"), QStringLiteral("Bestätigung"));
+    QCOMPARE(LoadResString("Error writing to \"%s\""), QStringLiteral("Fehler beim Schreiben in „%s“"));
 }
 
 void TestTranslate::domainRegisteredOnce()

@@ -2,6 +2,7 @@
 // and public installers, hand-made blobs for what those do not hold (DLL
 // imports, event attributes, the rarer types), and damaged or hostile blobs
 // that must each end in an error naming what is wrong.
+#include "FixtureSet.h"
 #include "Installer.h"
 #include "code/CompiledCode.h"
 
@@ -14,7 +15,7 @@ using namespace std::string_literals;
 
 namespace {
 
-const QString SharedDir = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString SharedDir = FixturesDir();
 
 std::string Blob(const QString &installer)
 {
@@ -132,8 +133,11 @@ void TestCompiledCode::fixtures_data()
     QTest::addColumn<QString>("installer");
     const QStringList versions = QDir(SharedDir).entryList({ "[0-9]*" }, QDir::Dirs, QDir::Name);
     QVERIFY(!versions.isEmpty());
-    for (const QString &v : versions)
-        QTest::newRow(qPrintable(v)) << SharedDir + "/" + v + "/features-" + v + ".exe";
+    for (const QString &v : versions) {
+        const QString installer = SharedDir + "/" + v + "/features-" + v + ".exe";
+        if (HaveFixture(installer))
+            QTest::newRow(qPrintable(v)) << installer;
+    }
 }
 
 // features.iss: WantExtras, GetDataDir(Param: String): String, InitializeSetup;
@@ -185,6 +189,7 @@ void TestCompiledCode::fixtures()
 void TestCompiledCode::publicInstallers_data()
 {
     QTest::addColumn<QString>("installer");
+    SKIP_WITHOUT_FULL_FIXTURES();
     const QStringList names = QDir(SharedDir + "/public").entryList({ "*.exe" }, QDir::Files, QDir::Name);
     QVERIFY(!names.isEmpty());
     for (const QString &name : names)
@@ -206,6 +211,7 @@ void TestCompiledCode::publicInstallers()
 // a var parameter (Exec), class members and a Pascal Script built-in.
 void TestCompiledCode::publicScriptSummary()
 {
+    SKIP_WITHOUT_FULL_FIXTURES();
     const std::string blob = Blob(SharedDir + "/public/YarCrasy__GameX__mysetup.exe");
     QVERIFY(!blob.empty());
     const QStringList lines = Lines(inno::DescribeCompiledCode(std::string_view(blob)));
@@ -485,7 +491,10 @@ void TestCompiledCode::damaged()
 void TestCompiledCode::everyTruncationFails()
 {
     for (const char *version : { "5.5.1", "6.6.1" }) {
-        const std::string blob = Blob(SharedDir + QStringLiteral("/%1/features-%1.exe").arg(version));
+        const QString installer = SharedDir + QStringLiteral("/%1/features-%1.exe").arg(version);
+        if (!HaveFixture(installer))
+            continue;
+        const std::string blob = Blob(installer);
         QVERIFY(!blob.empty());
         for (size_t size = 0; size < blob.size(); ++size) {
             const QString got = ErrorOf(blob.substr(0, size));

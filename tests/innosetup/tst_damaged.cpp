@@ -1,5 +1,6 @@
 // Damaged copies of real installers, made here: every fault must end in an
 // error naming what is wrong, never in a file handed out as good.
+#include "FixtureSet.h"
 #include "BlockFrame.h"
 #include "Installer.h"
 #include "stream/Block.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-const QString SharedDir = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString SharedDir = FixturesDir();
 
 QByteArray ReadFile(const QString &name)
 {
@@ -120,9 +121,9 @@ private:
 
 void TestDamaged::initTestCase()
 {
-    m_basic = SharedDir + QStringLiteral("/6.4.1/basic-6.4.1.exe");
-    if (!QFile::exists(m_basic))
-        QSKIP("the shared fixtures are not beside the project");
+    // A clone alone has the 6.3 one of the same script.
+    m_basic = SharedDir + (HaveFullFixtures() ? QStringLiteral("/6.4.1/basic-6.4.1.exe")
+                                              : QStringLiteral("/6.3.1/basic-6.3.1.exe"));
     QVERIFY(m_dir.isValid());
 }
 
@@ -204,6 +205,7 @@ void TestDamaged::slices()
     QFETCH(QString, fault);
     QFETCH(QString, message);
     const QString source = SharedDir + QStringLiteral("/6.4.1/spanned-6.4.1");
+    SKIP_WITHOUT_FIXTURE(source + ".exe");
     QTemporaryDir dir;
     const QString target = dir.filePath("spanned-6.4.1");
     QVERIFY(QFile::copy(source + ".exe", target + ".exe"));
@@ -260,6 +262,8 @@ void TestDamaged::forgedOffset()
 
 void TestDamaged::forgedCount()
 {
+    // The header's layout of 6.4.0.1 is what is forged here.
+    SKIP_WITHOUT_FIXTURE(SharedDir + QStringLiteral("/6.4.1/basic-6.4.1.exe"));
     const Opened good = Open(m_basic);
     QVERIFY(good.installer);
     const Blocks blocks = ReadBlocks(m_basic, *good.installer);

@@ -1,5 +1,6 @@
 // Reads every fixture installer with the format library and checks what it
 // holds against the manifests: names, sizes and the bytes of every file.
+#include "FixtureSet.h"
 #include "BlockFrame.h"
 #include "Installer.h"
 #include "crypto/EncryptionHeader.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const QString SharedDir = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString SharedDir = FixturesDir();
 
 // Hashes what the reader hands out, per location; the reader may call it
 // from two threads.
@@ -142,8 +143,6 @@ void TestInstaller::fixtures_data()
 {
     QTest::addColumn<QString>("installer");
     QTest::addColumn<QString>("script");
-    if (!QDir(SharedDir).exists())
-        QSKIP("the shared fixtures are not beside the project");
     const QStringList versions = QDir(SharedDir).entryList({ QStringLiteral("[5-9].*") }, QDir::Dirs);
     for (const QString &version : versions) {
         const QStringList exes = QDir(SharedDir + '/' + version).entryList({ QStringLiteral("*.exe") }, QDir::Files);
@@ -181,8 +180,7 @@ void TestInstaller::publicInstallers_data()
 {
     QTest::addColumn<QString>("installer");
     const QString dir = SharedDir + QStringLiteral("/public");
-    if (!QDir(dir).exists())
-        QSKIP("the shared public installers are not beside the project");
+    SKIP_WITHOUT_FULL_FIXTURES();
     const QStringList exes = QDir(dir).entryList({ QStringLiteral("*.exe") }, QDir::Files);
     for (const QString &exe : exes)
         QTest::newRow(qPrintable(exe)) << dir + '/' + exe;
@@ -209,8 +207,6 @@ void TestInstaller::passwords_data()
 {
     QTest::addColumn<QString>("installer");
     QTest::addColumn<bool>("dataEncrypted");
-    if (!QDir(SharedDir).exists())
-        QSKIP("the shared fixtures are not beside the project");
     const QStringList versions = QDir(SharedDir).entryList({ QStringLiteral("[5-9].*") }, QDir::Dirs);
     for (const QString &version : versions) {
         for (const char *script : { "encrypted", "passwordonly" }) {
@@ -267,8 +263,7 @@ QByteArray Payload(const QByteArray &file, qsizetype offset, qsizetype *end)
 void TestInstaller::fullEncryption()
 {
     const QString source = SharedDir + QStringLiteral("/6.5.4/encrypted-6.5.4.exe");
-    if (!QFile::exists(source))
-        QSKIP("the shared fixtures are not beside the project");
+    SKIP_WITHOUT_FIXTURE(source);
     QFile in(source);
     QVERIFY(in.open(QIODevice::ReadOnly));
     QByteArray bytes = in.readAll();

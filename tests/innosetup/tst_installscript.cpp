@@ -1,6 +1,7 @@
 // The script rebuilt from an installer's headers, compared section by section
 // with the fixture script the installer was compiled from, and the embedded
 // files made beside it.
+#include "FixtureSet.h"
 #include "Installer.h"
 #include "script/EmbeddedFiles.h"
 #include "script/InstallScript.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-const QString Fixtures = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString Fixtures = FixturesDir();
 const QString TestData = QStringLiteral(CRATEVIEW_TEST_DATA);
 
 const QStringList Scripts = { "basic", "big", "duplicates", "encrypted", "features", "manyfiles", "multilang",
@@ -388,6 +389,8 @@ void TestInstallScript::matchesSourceScript_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("installer");
+    // The scripts the installers were compiled from are in the full set only.
+    SKIP_WITHOUT_FULL_FIXTURES();
     for (const Case &c : AllCases())
         QTest::newRow(qPrintable(c.script + "-" + c.version)) << c.script << c.version << c.installer;
 }

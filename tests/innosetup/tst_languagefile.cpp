@@ -1,6 +1,7 @@
 // The messages files rebuilt from [Languages] entries: every language of
 // every fixture installer renders, reads back (as the compiler reads it) to
 // the stored texts, and carries the names Default.isl gives those texts.
+#include "FixtureSet.h"
 #include "Installer.h"
 #include "crypto/Hash.h"
 #include "script/LanguageFile.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString SharedDir = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString SharedDir = FixturesDir();
 
 // A rendered .isl read back line by line.
 struct Isl {
@@ -308,8 +309,6 @@ void TestLanguageFile::fixtures_data()
 {
     QTest::addColumn<QString>("installer");
     QTest::addColumn<bool>("ours"); // compiled from our scripts with Default.isl
-    if (!QDir(SharedDir).exists())
-        QSKIP("the shared fixtures are not beside the project");
     const QStringList versions = QDir(SharedDir).entryList({ QStringLiteral("[5-9].*") }, QDir::Dirs);
     for (const QString &version : versions) {
         const QStringList exes
@@ -385,8 +384,7 @@ void TestLanguageFile::fixtures()
 void TestLanguageFile::multilang_data()
 {
     QTest::addColumn<QString>("installer");
-    if (!QDir(SharedDir).exists())
-        QSKIP("the shared fixtures are not beside the project");
+    SKIP_WITHOUT_FULL_FIXTURES();
     const QStringList versions = QDir(SharedDir).entryList({ QStringLiteral("[5-9].*") }, QDir::Dirs);
     for (const QString &version : versions) {
         const QString path
@@ -448,7 +446,7 @@ void TestLanguageFile::multilang()
 // reference's table of tags ("| 6.4.0 | 2025-01-08 | 'Inno Setup Setup Data (6.4.0.1)' |").
 QHash<QString, inno::DataVersion> DataVersionsOfReleases()
 {
-    QFile file(SharedDir + QStringLiteral("/../format/README.md"));
+    QFile file(FullFixturesDir() + QStringLiteral("/../format/README.md"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QRegularExpression row(QStringLiteral(R"(^\| ([0-9.]+) \| [0-9-]+ \| 'Inno Setup Setup Data \(([0-9.]+)\)')"));
@@ -471,9 +469,9 @@ void TestLanguageFile::tables_data()
 {
     QTest::addColumn<QString>("release");
     QTest::addColumn<QStringList>("names");
-    QFile file(SharedDir + QStringLiteral("/../format/message-ids.tsv"));
+    QFile file(FullFixturesDir() + QStringLiteral("/../format/message-ids.tsv"));
     if (!file.open(QIODevice::ReadOnly))
-        QSKIP("the format reference is not beside the project");
+        QSKIP(qPrintable(QStringLiteral("needs the format reference in %1").arg(QFileInfo(file).absolutePath())));
     for (const QByteArray &line : file.readAll().split('\n')) {
         const QList<QByteArray> fields = line.split('\t');
         if (line.startsWith('#') || fields.size() != 3)

@@ -1,5 +1,6 @@
 // Which [Files] entries a default installation would install: the
 // expressions of Components/Tasks and the defaults of real installers.
+#include "FixtureSet.h"
 #include "Installer.h"
 #include "Selection.h"
 
@@ -50,6 +51,7 @@ void TestSelection::defaults_data()
 {
     QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("notInstalled");
+    SKIP_WITHOUT_FULL_FIXTURES();
     // The first type selects component a; English is the first language.
     QTest::newRow("duplicates") << "duplicates" << QStringList { "{app}\\setting.cfg (b)" };
     QTest::newRow("multilang") << "multilang" << QStringList { "{app}\\nur-deutsch.txt", "{app}\\français.txt" };
@@ -59,9 +61,7 @@ void TestSelection::defaults()
 {
     QFETCH(QString, script);
     QFETCH(QStringList, notInstalled);
-    const QString file = QStringLiteral(CRATEVIEW_SHARED_FIXTURES "/6.4.1/%1-6.4.1.exe").arg(script);
-    if (!QFile::exists(file))
-        QSKIP("the shared fixtures are not beside the project");
+    const QString file = FixturesDir() + QStringLiteral("/6.4.1/%1-6.4.1.exe").arg(script);
     const auto installer = inno::Installer::open(QFile::encodeName(file).toStdString(), {});
     const inno::SetupData &data = installer->data();
     const std::vector<bool> installed = inno::DefaultInstallation(data);

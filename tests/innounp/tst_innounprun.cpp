@@ -230,7 +230,7 @@ void TestInnounpRun::verdicts_data()
     QTest::newRow("not an installer") << QStringList { DataDir + "/basic.json" } << int(EngineStatus::Unreadable) << ok
                                       << 2
                                       << QStringList { "<1>\"" + DataDir
-                                             + "/basic.json\" is not an Inno Setup installer, or it is damaged." };
+                                             + "/basic.json\" is not an Inno Setup installer." };
     QTest::newRow("wrong password") << info << int(EngineStatus::WrongPassword) << ok << 2
                                     << QStringList { "<1>The password is wrong." };
     QTest::newRow("headers encrypted") << info << int(EngineStatus::NeedPassword) << ok << 2
@@ -571,7 +571,7 @@ void TestInnounpRun::jsonErrors_data()
     QTest::newRow("damaged") << QStringList { "-v", setup } << int(EngineStatus::Unreadable) << "damaged" << 2
                              << "{" + known + R"j("passwordGiven": false})j";
     QTest::newRow("not an installer") << QStringList { "-i", DataDir + "/basic.json" }
-                                      << int(EngineStatus::Unreadable) << "damaged" << 2
+                                      << int(EngineStatus::Unreadable) << "notInstaller" << 2
                                       << R"j({"passwordGiven": false})j";
     QTest::newRow("wrong password") << QStringList { "-v", "-pwrong", setup } << int(EngineStatus::WrongPassword)
                                     << "wrongPassword" << 2

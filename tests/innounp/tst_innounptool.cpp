@@ -2,6 +2,7 @@
 // does, and compares what lands on disk with the fixtures' manifests. Every
 // run has no innoextract on its PATH: the installers from 5.4.2 on are read
 // by our own reader alone.
+#include "FixtureSet.h"
 #include "../innosetup/BlockFrame.h"
 #include "Installer.h"
 #include "script/EmbeddedFiles.h"
@@ -44,7 +45,7 @@ extern char **environ;
 namespace {
 
 const QString DataDir = QStringLiteral(CRATEVIEW_TEST_DATA);
-const QString SharedDir = QStringLiteral(CRATEVIEW_SHARED_FIXTURES);
+const QString SharedDir = FixturesDir();
 const QString BigSetup = SharedDir + QStringLiteral("/5.5.6/big-5.5.6.exe");
 
 struct ToolRun {
@@ -644,8 +645,7 @@ void TestInnounpTool::extract()
 
 void TestInnounpTool::maskWritesOnlyTheChosenFile()
 {
-    if (!QFileInfo::exists(BigSetup))
-        QSKIP("the big installer of the shared fixtures is not here");
+    SKIP_WITHOUT_FIXTURE(BigSetup);
     const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/big.json");
     QTemporaryDir dir;
     // The tool may not write a file beyond 20 MiB (a write past it fails):
@@ -778,8 +778,7 @@ void TestInnounpTool::informationAndMarkers()
 void TestInnounpTool::embeddedFiles()
 {
     const QString setup = SharedDir + "/6.6.1/features-6.6.1.exe";
-    if (!QFileInfo::exists(setup))
-        QSKIP("the shared fixtures are not here");
+    SKIP_WITHOUT_FIXTURE(setup);
     // Listed before the files, with their sizes; only with -m.
     const ToolRun listed = RunInnounp({ "-v", "-m", setup });
     QCOMPARE(listed.exitCode, 0);
@@ -812,7 +811,8 @@ void TestInnounpTool::embeddedFiles()
 
     // Without the password the files of an encrypted installer stay shut,
     // but what the headers hold is there.
-    const QString encrypted = SharedDir + "/6.6.1/encrypted-6.6.1.exe";
+    const QString encrypted = SharedDir
+        + (HaveFullFixtures() ? "/6.6.1/encrypted-6.6.1.exe" : "/6.4.1/encrypted-6.4.1.exe");
     QTemporaryDir shut;
     const ToolRun refused = RunInnounp({ "-x", "-m", "-d" + shut.path(), encrypted });
     QCOMPARE(refused.exitCode, 2);
@@ -1125,8 +1125,7 @@ void TestInnounpTool::forgedEntries()
     QFETCH(QString, script);
     QFETCH(QStringList, password);
     setup.prepend(SharedDir + "/");
-    if (!QFileInfo::exists(setup))
-        QSKIP("the shared fixtures are not here");
+    SKIP_WITHOUT_FIXTURE(setup);
     QTemporaryDir dir;
     const QString forged = dir.filePath("forged.exe");
     const qint64 huge = std::numeric_limits<qint64>::max();
@@ -1463,10 +1462,10 @@ void TestInnounpTool::fileTimes()
 {
     QFETCH(QString, zone);
     QFETCH(int, offset);
-    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
-    if (!QFileInfo::exists(setup))
-        QSKIP("the shared fixtures are not here");
-    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/basic.json", "6.4.1");
+    // A clone alone has the 6.3 build of the same script.
+    const QString version = HaveFullFixtures() ? "6.4.1" : "6.3.1";
+    const QString setup = SharedDir + "/" + version + "/basic-" + version + ".exe";
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/basic.json", version);
     const QMap<QString, QString> env { { "TZ", zone } };
     QTemporaryDir dir;
     const ToolRun run = RunInnounp({ "-x", "-d" + dir.path(), setup }, env);
@@ -1564,8 +1563,8 @@ void TestInnounpTool::stopBySignal()
                 + "'; exec '" + m_sleep.toUtf8() + "' 30;; esac\n"));
         environment.insert("INNOUNP_INNOEXTRACT", wrapper);
         setup = m_older;
-    } else if (!QFileInfo::exists(BigSetup)) {
-        QSKIP("the big installer of the shared fixtures is not here");
+    } else {
+        SKIP_WITHOUT_FIXTURE(BigSetup);
     }
 
     QProcess process;
@@ -1803,6 +1802,7 @@ void TestInnounpTool::everySharedInstaller()
 void TestInnounpTool::publicInstallers_data()
 {
     QTest::addColumn<QString>("setup");
+    SKIP_WITHOUT_FULL_FIXTURES();
     const QStringList setups = QDir(SharedDir + "/public").entryList({ "*.exe" }, QDir::Files, QDir::Name);
     for (const QString &setup : setups)
         QTest::newRow(qPrintable(setup)) << SharedDir + "/public/" + setup;
@@ -1866,6 +1866,7 @@ void TestInnounpTool::publicInstallers()
 void TestInnounpTool::sameAsInnoextract_data()
 {
     QTest::addColumn<QString>("setup");
+    SKIP_WITHOUT_FULL_FIXTURES();
     const QJsonObject results = QJsonDocument::fromJson(ReadAll(SharedDir + "/manifest/innoextract-results.json"))
                                     .object()
                                     .value("installers")
@@ -2139,7 +2140,7 @@ void TestInnounpTool::jsonErrors_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("exitCode");
     QTest::newRow("newer than the reader") << QStringList { "-v", m_newer } << "unsupported" << 1;
-    QTest::newRow("not an installer") << QStringList { "-i", DataDir + "/basic.json" } << "damaged" << 2;
+    QTest::newRow("not an installer") << QStringList { "-i", DataDir + "/basic.json" } << "notInstaller" << 2;
     QTest::newRow("truncated") << QStringList { "-v", m_truncated } << "damaged" << 2;
     QTest::newRow("wrong password") << QStringList { "-v", "-pnope", DataDir + "/encrypted-5.5.9.exe" }
                                     << "wrongPassword" << 2;
@@ -2178,9 +2179,7 @@ void TestInnounpTool::jsonErrors()
 // Whatever the engine cannot read of one entry is in the listing as its damage.
 void TestInnounpTool::jsonDamagedEntry()
 {
-    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
-    if (!QFileInfo::exists(setup))
-        QSKIP("the shared fixtures are not here");
+    const QString setup = SharedDir + (HaveFullFixtures() ? "/6.4.1/basic-6.4.1.exe" : "/6.3.1/basic-6.3.1.exe");
     QTemporaryDir dir;
     const QString forged = dir.filePath("forged.exe");
     const QSet<QString> lost

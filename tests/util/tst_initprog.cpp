@@ -32,7 +32,10 @@ void TestInitProg::valuesFromPath_data()
     QTest::newRow("windows dotted") << WindowsPathRules << "D:\\my.tool.exe" << "D:\\" << "my.tool";
     QTest::newRow("windows dotted folder") << WindowsPathRules << "C:\\a.b\\prog" << "C:\\a.b\\" << "prog";
     QTest::newRow("linux") << PosixPathRules << "/usr/bin/crateview" << "/usr/bin/" << "crateview";
-    QTest::newRow("linux dotted") << PosixPathRules << "/opt/my.tool" << "/opt/" << "my.tool";
+    // The base name names the settings file: it must not be the program's name.
+    QTest::newRow("linux dotted") << PosixPathRules << "/opt/crate.view" << "/opt/" << "crate";
+    QTest::newRow("linux two dots") << PosixPathRules << "/opt/my.tool.v2" << "/opt/" << "my.tool";
+    QTest::newRow("linux dotted folder") << PosixPathRules << "/opt/a.b/crateview" << "/opt/a.b/" << "crateview";
     QTest::newRow("linux in root") << PosixPathRules << "/crateview" << "/" << "crateview";
 }
 
@@ -45,6 +48,7 @@ void TestInitProg::valuesFromPath()
     const ProgramValues v = ProgramValuesFromPath(path, rules);
     QCOMPARE(v.dir, dir);
     QCOMPARE(v.baseName, baseName);
+    QCOMPARE(v.dir + v.fileName, path);
 }
 
 void TestInitProg::initAndOverride()

@@ -1,6 +1,7 @@
 // The window's version information (its Qt face on the shared reader): real
 // Windows programs made by mingw-w64, our own ELF section, the Inno Setup
 // fixtures. The reader's own cases are in tests/base.
+#include "FixtureSet.h"
 #include "versioninfo/VersionInfo.h"
 
 #include <QDir>
@@ -168,14 +169,16 @@ void TestVersionInfo::innoSetupInstallers_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QJsonObject>("strings");
-    QFile manifest(QStringLiteral(CRATEVIEW_SHARED_FIXTURES "/manifest/basic.json"));
+    QFile manifest(FixturesDir() + QStringLiteral("/manifest/basic.json"));
     if (!manifest.open(QIODevice::ReadOnly)) {
         QTest::newRow("no shared fixtures") << QString() << QJsonObject();
         return;
     }
     const QJsonObject installers = QJsonDocument::fromJson(manifest.readAll()).object().value(u"installers").toObject();
     for (auto it = installers.begin(); it != installers.end(); ++it) {
-        const QString exe = QStringLiteral(CRATEVIEW_SHARED_FIXTURES "/%1/basic-%1.exe").arg(it.key());
+        const QString exe = FixturesDir() + QStringLiteral("/%1/basic-%1.exe").arg(it.key());
+        if (!HaveFixture(exe))
+            continue;
         QTest::newRow(qPrintable(it.key()))
             << exe << it.value().toObject().value(u"version_info").toObject().value(u"strings").toObject();
     }
