@@ -1607,10 +1607,13 @@ void TestInnounpTool::stopBySignal()
     const QStringList lines = QString::fromUtf8(seen + process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 128 + signal, qPrintable(lines.join('\n')));
-    // One error line, last, and no file reported as failed.
+    // One error line, last but for its words for programs, and no file
+    // reported as failed.
     QCOMPARE(lines.filter(QRegularExpression("^<1>")),
         QStringList { QString("<1>Stopped by signal %1; partial files were removed.").arg(signal) });
-    QCOMPARE(lines.last(), QString("<1>Stopped by signal %1; partial files were removed.").arg(signal));
+    QCOMPARE(lines.mid(lines.size() - 2),
+        QStringList({ QString("<1>Stopped by signal %1; partial files were removed.").arg(signal),
+            QString("<m>stopped %1").arg(signal) }));
     QCOMPARE(Leftovers(dir.path()), QStringList {});
     if (fallback) {
         QVERIFY(!QFileInfo::exists(dest));
@@ -1823,7 +1826,8 @@ void TestInnounpTool::publicInstallers()
     }
     QVERIFY(!sizes.isEmpty());
     const QStringList totals = listed.lines.filter(QRegularExpression("^Total: "));
-    QVERIFY2(HasLine(totals, QString("Total: %1 files, ").arg(sizes.size())), qPrintable(totals.join('\n')));
+    QVERIFY2(HasLine(totals, QString("Total: %1 %2, ").arg(sizes.size()).arg(sizes.size() == 1 ? "file" : "files")),
+        qPrintable(totals.join('\n')));
 
     QTemporaryDir dir;
     const ToolRun run = RunInnounp({ "-x", "-d" + dir.path(), setup });
