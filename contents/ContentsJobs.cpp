@@ -292,6 +292,9 @@ void TExtractJob::OutputLine(const QByteArray &line)
         Q_EMIT Progress(progress, FClock.elapsed());
         return;
     }
+    // Words for programs; the lines around them tell the user.
+    if (line.startsWith("<m>"))
+        return;
     TEntryOutcome outcome;
     if (ParseOutcomeLine(line, outcome)) {
         FResult.Outcomes.push_back(std::move(outcome));

@@ -227,10 +227,12 @@ bool NoteMissingEmbedded(QStringList &list, qsizetype firstOutput, const TToolRu
 {
     if (!run.WantsEmbedded)
         return false;
+    // Our tool marks the warning in words for programs; others say it in English.
     static const QString ToolSays = QStringLiteral("cannot produce embedded files");
     qsizetype warning = -1;
     for (qsizetype i = firstOutput; i < list.size(); ++i) {
-        if (list.at(i).contains(ToolSays, Qt::CaseInsensitive)) {
+        if (MachineWords(list.at(i), u"warning") == QLatin1String("noEmbeddedFiles")
+            || list.at(i).contains(ToolSays, Qt::CaseInsensitive)) {
             if (warning < 0)
                 warning = i;
             list.removeAt(i--);
@@ -242,7 +244,8 @@ bool NoteMissingEmbedded(QStringList &list, qsizetype firstOutput, const TToolRu
     qsizetype at = warning >= 0 ? warning : list.size();
     if (run.OnlyEmbedded) {
         for (qsizetype i = list.size() - 1; i >= firstOutput; --i) {
-            if (StripMarkers(list.at(i)).startsWith(QLatin1String("Summary:"))) {
+            if (!MachineWords(list.at(i), u"summary").isNull()
+                || StripMarkers(list.at(i)).startsWith(QLatin1String("Summary:"))) {
                 list.removeAt(i);
                 if (i < at)
                     --at;

@@ -1,5 +1,6 @@
 // The output list's markup: "<d>" colour markers and hidden "<...>" spans
-// inside entries, the information entries the runner adds, and the one scan
+// inside entries (among them the tool's words for programs), the information
+// entries the runner adds, and the one scan
 // that both the pane's painting and StripMarkers walk, so that what is
 // measured is what is drawn.
 #pragma once
@@ -52,6 +53,19 @@ void ScanMarkup(QStringView text, PieceFn &&yield)
 }
 
 QString StripMarkers(QStringView text);
+
+// What our tool says for programs, in words it never translates (its "<m>"
+// lines), travels in the list as a hidden span "<m:words>" at the end of
+// the line it is about, so that lines in any language can be told apart.
+QString MachineSpan(QStringView words);
+// The words after `key` and a blank in the line's span ("selected=7 ..."
+// for "summary"), the empty string for a span of `key` alone; a null string
+// when the line carries none.
+QString MachineWords(QStringView line, QStringView key);
+// The line without its spans.
+QString WithoutMachineSpans(QStringView line);
+// "name=value" words as a number, -1 when absent.
+qint64 MachineCount(QStringView words, QStringView name);
 
 inline constexpr int InfoCaptionWidth = 30;
 

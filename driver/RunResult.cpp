@@ -48,7 +48,8 @@ void FinishRunOutput(QStringList &list, qsizetype firstOutput, const TToolRun &r
         // One closing line in the window's words takes the tool's own place.
         bool toolCleanedUp = false;
         for (qsizetype i = list.size() - 1; i >= firstOutput; --i) {
-            if (stopLine.match(StripMarkers(list.at(i))).hasMatch()) {
+            if (!MachineWords(list.at(i), u"stopped").isNull()
+                || stopLine.match(StripMarkers(list.at(i))).hasMatch()) {
                 list.removeAt(i);
                 toolCleanedUp = true;
             }
@@ -64,30 +65,48 @@ void FinishRunOutput(QStringList &list, qsizetype firstOutput, const TToolRun &r
         return;
     }
 
+    // Our tool says it in words for programs, whatever its language; other
+    // tools (and ours before them) in English.
     for (qsizetype i = firstOutput; i < list.size(); ++i) {
-        if (StripMarkers(list.at(i)).startsWith(QLatin1String("This installer needs a password"))) {
+        if (MachineWords(list.at(i), u"failure") == QLatin1String("passwordNeeded")
+            || StripMarkers(list.at(i)).startsWith(QLatin1String("This installer needs a password"))) {
             result.PasswordNeeded = !result.Crashed && result.ExitCode == 2;
             break;
         }
     }
 
     qsizetype summary = -1;
+    QString counts; // the summary's words for programs, when our tool gave them
     for (qsizetype i = list.size() - 1; i >= firstOutput; --i) {
-        if (StripMarkers(list.at(i)).startsWith(SummaryCaption)) {
+        counts = MachineWords(list.at(i), u"summary");
+        if (!counts.isNull() || StripMarkers(list.at(i)).startsWith(SummaryCaption)) {
             summary = i;
             break;
         }
     }
     if (summary >= 0) {
-        const QString text = StripMarkers(list.at(summary)).mid(SummaryCaption.size()).trimmed();
-        const QRegularExpressionMatch failed = failedCount.match(text);
-        const QRegularExpressionMatch selected = selectedCount.match(text);
-        const qint64 selectedFiles = selected.hasMatch() ? selected.captured(1).toLongLong() : -1;
+        const QString tool = WithoutMachineSpans(list.at(summary));
+        // "<0>caption<2>text": the caption in the tool's language.
+        const qsizetype value = tool.indexOf(QLatin1String("<2>"));
+        QString caption = SummaryCaption;
+        QString text = StripMarkers(tool).mid(SummaryCaption.size()).trimmed();
+        if (!counts.isNull() && value > 0) {
+            caption = StripMarkers(QStringView(tool).left(value)).trimmed();
+            text = StripMarkers(QStringView(tool).mid(value)).trimmed();
+        }
+        qint64 selectedFiles = MachineCount(counts, u"selected");
+        qint64 failedFiles = MachineCount(counts, u"failed");
+        if (counts.isNull()) {
+            const QRegularExpressionMatch failed = failedCount.match(text);
+            const QRegularExpressionMatch selected = selectedCount.match(text);
+            selectedFiles = selected.hasMatch() ? selected.captured(1).toLongLong() : -1;
+            failedFiles = failed.hasMatch() ? failed.captured(1).toLongLong() : -1;
+        }
         // A summary that names no failures has none.
-        const qint64 failedFiles = failed.hasMatch() ? failed.captured(1).toLongLong() : 0;
+        failedFiles = qMax<qint64>(failedFiles, 0);
         const bool done = !result.Crashed && result.ExitCode == 0 && failedFiles == 0 && selectedFiles > 0;
-        QString line = QStringLiteral("<0>") + SummaryCaption + u' ' + (done ? QStringLiteral("<2>") : QStringLiteral("<1>"))
-            + text;
+        QString line = QStringLiteral("<0>") + caption + u' '
+            + (done ? QStringLiteral("<2>") : QStringLiteral("<1>")) + text;
         if (!run.Filter.isEmpty())
             line += QString(_(", filter: %1")).arg(run.Filter);
         list[summary] = line;

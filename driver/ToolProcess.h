@@ -21,6 +21,8 @@ TToolLaunch PrepareToolLaunch(const QStringList &args);
 // Sets the process up to run in a process group of its own, with standard
 // error on the null device, and standard input there too unless the caller
 // writes to it. Names with bytes that are not UTF-8 reach the tool as they are.
+// Its environment (the caller's, else the program's) gets LANGUAGE set to the
+// window's language, so that our tool speaks it.
 void ConfigureToolProcess(QProcess &process, const TToolLaunch &launch, bool withInput);
 
 // The error code for a start that failed although PrepareToolLaunch found

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVariant>
@@ -79,12 +80,32 @@ TToolLaunch PrepareToolLaunch(const QStringList &args)
     return launch;
 }
 
+namespace {
+
+// The caller's environment for the tool (its own, when it set none).
+QProcessEnvironment ToolEnvironment(const QProcess &process)
+{
+    // The tool speaks the window's language, whatever the user's locale
+    // says: gettext takes LANGUAGE first. English has no catalogs, so any
+    // code without them gives the untranslated texts.
+    QProcessEnvironment environment = process.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    const QString language = CurrentLanguage();
+    environment.insert(QStringLiteral("LANGUAGE"), language.isEmpty() ? QStringLiteral("en") : language);
+    return environment;
+}
+
+} // namespace
+
 void ConfigureToolProcess(QProcess &process, const TToolLaunch &launch, bool withInput)
 {
     if (!withInput)
         process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    const QProcessEnvironment environment = ToolEnvironment(process);
+    process.setProcessEnvironment(environment);
     bool raw = HasRawBytes(launch.Program);
     for (const QString &arg : launch.Arguments)
         raw = raw || HasRawBytes(arg);
@@ -99,6 +120,8 @@ void ConfigureToolProcess(QProcess &process, const TToolLaunch &launch, bool wit
     struct ExactArgs {
         std::vector<QByteArray> bytes;
         std::vector<char *> argv;
+        std::vector<QByteArray> variables;
+        std::vector<char *> envp;
     };
     auto exact = std::make_shared<ExactArgs>();
     exact->bytes.push_back(BytesOfName(launch.Program));
@@ -107,9 +130,15 @@ void ConfigureToolProcess(QProcess &process, const TToolLaunch &launch, bool wit
     for (QByteArray &arg : exact->bytes)
         exact->argv.push_back(arg.data());
     exact->argv.push_back(nullptr);
+    // The same environment QProcess would have given it.
+    for (const QString &variable : environment.toStringList())
+        exact->variables.push_back(variable.toLocal8Bit());
+    for (QByteArray &variable : exact->variables)
+        exact->envp.push_back(variable.data());
+    exact->envp.push_back(nullptr);
     process.setChildProcessModifier([exact] {
         ::setpgid(0, 0);
-        ::execv(exact->argv.front(), exact->argv.data());
+        ::execve(exact->argv.front(), exact->argv.data(), exact->envp.data());
         // Failed: QProcess's own start fails the same way and reports it.
     });
 }

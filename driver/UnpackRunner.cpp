@@ -173,16 +173,20 @@ TRunResult RunUnpackTool(QStringList &ConsoleText, const TToolRun &run, const TR
     const bool live = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     const qsizetype firstOutput = ConsoleText.size();
     TOutputCollector collector(ConsoleText);
-    if (run.Progress) {
-        collector.SetLineFilter([&services](QByteArrayView line) {
-            TToolProgress progress;
-            if (!ParseProgressLine(line, progress))
-                return false;
-            if (services.Progress)
-                services.Progress(progress);
+    collector.SetLineFilter([&](QByteArrayView line) {
+        // Words for programs go with the line they are about, hidden.
+        if (line.startsWith("<m>")) {
+            if (ConsoleText.size() > firstOutput)
+                ConsoleText.last() += MachineSpan(QString::fromUtf8(line.sliced(3)));
             return true;
-        });
-    }
+        }
+        TToolProgress progress;
+        if (!run.Progress || !ParseProgressLine(line, progress))
+            return false;
+        if (services.Progress)
+            services.Progress(progress);
+        return true;
+    });
     qsizetype shown = ConsoleText.size();
     QElapsedTimer sinceShown;
     sinceShown.start();

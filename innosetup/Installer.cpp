@@ -1,6 +1,7 @@
 #include "Installer.h"
 
 #include "base/StringUtils.h"
+#include "base/ToolText.h"
 #include "base/VersionResource.h"
 #include "crypto/EncryptionHeader.h"
 #include "crypto/Hash.h"
@@ -273,22 +274,24 @@ void Installer::checkLocations()
         const FileLocationEntry &l = m_data.locations[i];
         std::string &problem = m_locationProblems[i];
         if (l.startOffset < 0 || l.chunkSuboffset < 0 || l.originalSize < 0 || l.chunkCompressedSize < 0)
-            problem = "negative offset or size in its file location";
+            problem = Tr("negative offset or size in its file location");
         else if (l.firstSlice < 0 || l.lastSlice < l.firstSlice)
-            problem = "invalid slice numbers in its file location";
+            problem = Tr("invalid slice numbers in its file location");
         else if (!m_offsets.spanned() && m_hasLoader
             && (uint64_t(l.startOffset) > size || m_offsets.offset1 > size - uint64_t(l.startOffset)
                 || uint64_t(l.chunkCompressedSize) > size - m_offsets.offset1 - uint64_t(l.startOffset)))
-            problem = "its data lies beyond the end of the installer (" + std::to_string(size) + " bytes)";
+            problem = FormatText(
+                Tr("its data lies beyond the end of the installer (%s bytes)"), { std::to_string(size) });
         else if (!l.flags.has(LocationFlag::ChunkCompressed) && uint64_t(l.chunkSuboffset) + uint64_t(l.originalSize)
                 > uint64_t(l.chunkCompressedSize))
-            problem = "its stored size exceeds its chunk";
+            problem = Tr("its stored size exceeds its chunk");
         // Both are at most 2^63 - 1, so their sum fits.
         else if (uint64_t(l.chunkSuboffset) + uint64_t(l.originalSize)
             > MostDecodedFrom(uint64_t(l.chunkCompressedSize), m_data.header.compressMethod,
                 l.flags.has(LocationFlag::ChunkCompressed)))
-            problem = "its stored size (" + std::to_string(l.originalSize) + " bytes) is more than its chunk of "
-                + std::to_string(l.chunkCompressedSize) + " bytes can hold";
+            problem
+                = FormatText(Tr("its stored size (%1$s bytes) is more than its chunk of %2$s bytes can hold"),
+                    { std::to_string(l.originalSize), std::to_string(l.chunkCompressedSize) });
     }
 }
 
@@ -437,7 +440,7 @@ void Installer::extractChunk(std::vector<int> &members, DataSource &source, cons
                 done += n;
             }
             if (hasher.finish() != l.checksumBytes())
-                sink.end(index, "checksum mismatch: the file data is damaged");
+                sink.end(index, Tr("checksum mismatch: the file data is damaged"));
             else
                 sink.end(index, std::string());
         } catch (const FormatError &e) {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ToolText.h"
+
 namespace inno {
 
 namespace {
@@ -19,7 +21,8 @@ constexpr size_t InputSize = 1 << 17;
 
 [[noreturn]] void Corrupt(const char *what)
 {
-    throw FormatError(ErrorKind::Damaged, std::string("the compressed file data is corrupt (") + what + ")");
+    throw FormatError(
+        ErrorKind::Damaged, FormatText(Tr("the compressed file data is corrupt (%s)"), { what }));
 }
 
 } // namespace
@@ -55,15 +58,18 @@ ChunkReader::ChunkReader(DataSource &source, const ChunkPlace &place, Compressio
     const uint64_t stored = std::min<uint64_t>(place.compressedSize, InputSize - head);
     const size_t got = m_cursor.read(m_input.get(), head + size_t(stored));
     if (got < 4)
-        throw FormatError(ErrorKind::Damaged, "chunk marker: the data ends early (installer or slice truncated)");
+        throw FormatError(
+            ErrorKind::Damaged, Tr("chunk marker: the data ends early (installer or slice truncated)"));
     if (std::memcmp(m_input.get(), "zlb\x1A", 4) != 0)
-        throw FormatError(ErrorKind::Damaged, "no chunk starts at data offset " + std::to_string(place.startOffset));
+        throw FormatError(ErrorKind::Damaged,
+            FormatText(Tr("no chunk starts at data offset %s"), { std::to_string(place.startOffset) }));
     if (place.encrypted) {
         if (cipher.kind == ChunkCipher::Kind::None)
-            throw FormatError(ErrorKind::NeedPassword, "the file data is encrypted");
+            throw FormatError(ErrorKind::NeedPassword, Tr("the file data is encrypted"));
         if (salted) {
             if (got < head)
-                throw FormatError(ErrorKind::Damaged, "chunk salt: the data ends early (installer or slice truncated)");
+                throw FormatError(
+                    ErrorKind::Damaged, Tr("chunk salt: the data ends early (installer or slice truncated)"));
             m_codec->arc4 = std::make_unique<Arc4>(Arc4ForChunk(cipher.passwordBytes, m_input.get() + 4));
         } else {
             m_codec->chacha = std::make_unique<XChaCha20>(
@@ -71,7 +77,7 @@ ChunkReader::ChunkReader(DataSource &source, const ChunkPlace &place, Compressio
         }
     }
     if (got < head + stored)
-        throw FormatError(ErrorKind::Damaged, "the file data ends early (installer or slice truncated)");
+        throw FormatError(ErrorKind::Damaged, Tr("the file data ends early (installer or slice truncated)"));
     m_inStart = head;
     m_inEnd = got;
     m_inputLeft -= stored;
@@ -84,12 +90,12 @@ ChunkReader::ChunkReader(DataSource &source, const ChunkPlace &place, Compressio
         break;
     case Compression::Zlib:
         if (inflateInit(&m_codec->zlib) != Z_OK)
-            throw FormatError(ErrorKind::Io, "zlib could not start");
+            throw FormatError(ErrorKind::Io, Tr("zlib could not start"));
         m_codec->zlibOpen = true;
         break;
     case Compression::Bzip2:
         if (Bzip2().BZ2_bzDecompressInit(&m_codec->bzip, 0, 0) != BZ_OK)
-            throw FormatError(ErrorKind::Io, "bzip2 could not start");
+            throw FormatError(ErrorKind::Io, Tr("bzip2 could not start"));
         m_codec->bzipOpen = true;
         break;
     case Compression::Lzma1:
@@ -98,7 +104,7 @@ ChunkReader::ChunkReader(DataSource &source, const ChunkPlace &place, Compressio
         const size_t propsSize = LzmaDecoder::propsSize(variant);
         while (m_inEnd - m_inStart < propsSize) {
             if (fill() == 0)
-                Corrupt("LZMA properties missing");
+                Corrupt(Tr("LZMA properties missing"));
         }
         m_codec->lzma = std::make_unique<LzmaDecoder>(variant, m_input.get() + m_inStart, neededOutput);
         m_inStart += propsSize;
@@ -124,7 +130,7 @@ size_t ChunkReader::fill()
     uint8_t *target = m_input.get() + m_inEnd;
     const size_t got = m_cursor.read(target, want);
     if (got < want)
-        throw FormatError(ErrorKind::Damaged, "the file data ends early (installer or slice truncated)");
+        throw FormatError(ErrorKind::Damaged, Tr("the file data ends early (installer or slice truncated)"));
     if (m_codec->arc4)
         m_codec->arc4->crypt(target, got);
     else if (m_codec->chacha)
@@ -198,7 +204,7 @@ size_t ChunkReader::decompress(uint8_t *target, size_t size)
 void ChunkReader::read(uint8_t *target, size_t size)
 {
     if (m_position + size > m_needed)
-        throw FormatError(ErrorKind::Damaged, "a file reaches beyond its chunk");
+        throw FormatError(ErrorKind::Damaged, Tr("a file reaches beyond its chunk"));
     size_t done = 0;
     while (done < size) {
         const size_t bufferedBefore = m_inEnd - m_inStart;
@@ -208,11 +214,11 @@ void ChunkReader::read(uint8_t *target, size_t size)
         if (n > 0)
             continue;
         if (m_codec->ended)
-            throw FormatError(ErrorKind::Damaged, "the compressed file data ends early");
+            throw FormatError(ErrorKind::Damaged, Tr("the compressed file data ends early"));
         // No output and no input taken: only more input can help.
         if (m_inEnd - m_inStart == bufferedBefore && m_inputLeft == leftBefore) {
             if (m_inputLeft == 0 || fill() == 0)
-                throw FormatError(ErrorKind::Damaged, "the compressed file data ends early");
+                throw FormatError(ErrorKind::Damaged, Tr("the compressed file data ends early"));
         }
     }
     m_position += size;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ToolText.h"
+
 namespace inno {
 
 struct LzmaDecoder::State {
@@ -32,7 +34,7 @@ LzmaDecoder::LzmaDecoder(Variant variant, const uint8_t *props, uint64_t neededO
     if (variant == Variant::Lzma1) {
         unsigned d = props[0];
         if (d >= 9 * 5 * 5)
-            throw FormatError(ErrorKind::Damaged, "LZMA properties: invalid lc/lp/pb byte");
+            throw FormatError(ErrorKind::Damaged, Tr("LZMA properties: invalid lc/lp/pb byte"));
         options = lzma_options_lzma();
         lzma_lzma_preset(&options, 6);
         options.lc = d % 9;
@@ -44,7 +46,7 @@ LzmaDecoder::LzmaDecoder(Variant variant, const uint8_t *props, uint64_t neededO
         options.dict_size = CappedDictionary(dict, neededOutput);
     } else {
         if (props[0] > 40)
-            throw FormatError(ErrorKind::Damaged, "LZMA2 properties: invalid dictionary size");
+            throw FormatError(ErrorKind::Damaged, Tr("LZMA2 properties: invalid dictionary size"));
         lzma_lzma_preset(&options, 6);
         const uint64_t dict = props[0] == 40 ? 0xFFFFFFFFull : (uint64_t(2 | (props[0] & 1)) << (props[0] / 2 + 11));
         options.dict_size = CappedDictionary(dict, neededOutput);
@@ -55,9 +57,9 @@ LzmaDecoder::LzmaDecoder(Variant variant, const uint8_t *props, uint64_t neededO
     };
     const lzma_ret ret = lzma_raw_decoder(&m_state->stream, filters);
     if (ret == LZMA_MEM_ERROR)
-        throw FormatError(ErrorKind::Io, "not enough memory for the LZMA dictionary");
+        throw FormatError(ErrorKind::Io, Tr("not enough memory for the LZMA dictionary"));
     if (ret != LZMA_OK)
-        throw FormatError(ErrorKind::Damaged, "LZMA properties are not usable");
+        throw FormatError(ErrorKind::Damaged, Tr("LZMA properties are not usable"));
 }
 
 LzmaDecoder::~LzmaDecoder() = default;
@@ -77,9 +79,9 @@ bool LzmaDecoder::decode(const uint8_t *&in, size_t &inSize, uint8_t *&out, size
     if (ret == LZMA_STREAM_END)
         return false;
     if (ret == LZMA_MEM_ERROR)
-        throw FormatError(ErrorKind::Io, "not enough memory for LZMA decoding");
+        throw FormatError(ErrorKind::Io, Tr("not enough memory for LZMA decoding"));
     if (ret != LZMA_OK && ret != LZMA_BUF_ERROR)
-        throw FormatError(ErrorKind::Damaged, "LZMA data is corrupt");
+        throw FormatError(ErrorKind::Damaged, Tr("LZMA data is corrupt"));
     return true;
 }
 

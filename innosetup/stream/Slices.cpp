@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ToolText.h"
+
 namespace inno {
 
 DataSource::DataSource(const InputFile &setup, uint64_t offset1, bool spanned, const DataVersion &version,
@@ -25,7 +27,8 @@ const DataSource::Slice &DataSource::slice(int index)
 {
     std::lock_guard lock(m_mutex);
     if (index < 0 || index > 100000)
-        throw FormatError(ErrorKind::Damaged, "slice number " + std::to_string(index) + " is out of range");
+        throw FormatError(
+            ErrorKind::Damaged, FormatText(Tr("slice number %s is out of range"), { std::to_string(index) }));
     if (size_t(index) < m_slices.size() && m_slices[size_t(index)])
         return *m_slices[size_t(index)];
     auto slice = std::make_unique<Slice>();
@@ -41,17 +44,19 @@ const DataSource::Slice &DataSource::slice(int index)
             tried = name;
     }
     if (!opened)
-        throw FormatError(ErrorKind::MissingPart, "the slice \"" + tried + "\" is missing (" + error + ")");
+        throw FormatError(
+            ErrorKind::MissingPart, FormatText(Tr("the slice \"%1$s\" is missing (%2$s)"), { tried, error }));
     // "idska32\x1A" + u32 size (up to 6.5.1), "idskb32\x1A" + i64 size after.
     uint8_t head[16];
     const std::string &name = slice->file.path();
     const bool wide = m_version.atLeast(6, 5, 2);
     const size_t headSize = wide ? 16 : 12;
     if (slice->file.size() < headSize)
-        throw FormatError(ErrorKind::Damaged, "the slice \"" + name + "\" is truncated");
+        throw FormatError(ErrorKind::Damaged, FormatText(Tr("the slice \"%s\" is truncated"), { name }));
     slice->file.read(0, head, headSize, "slice header");
     if (std::memcmp(head, wide ? "idskb32\x1A" : "idska32\x1A", 8) != 0)
-        throw FormatError(ErrorKind::Damaged, "\"" + name + "\" is not a slice of this installer");
+        throw FormatError(
+            ErrorKind::Damaged, FormatText(Tr("\"%s\" is not a slice of this installer"), { name }));
     uint64_t total;
     if (wide) {
         int64_t size;
@@ -63,8 +68,9 @@ const DataSource::Slice &DataSource::slice(int index)
         total = size;
     }
     if (total > slice->file.size() || total < headSize)
-        throw FormatError(ErrorKind::Damaged, "the slice \"" + name + "\" is truncated (" +
-                std::to_string(slice->file.size()) + " of " + std::to_string(total) + " bytes)");
+        throw FormatError(ErrorKind::Damaged,
+            FormatText(Tr("the slice \"%1$s\" is truncated (%2$s of %3$s bytes)"),
+                { name, std::to_string(slice->file.size()), std::to_string(total) }));
     slice->dataStart = headSize;
     slice->dataEnd = total;
     if (m_slices.size() <= size_t(index))
@@ -82,12 +88,13 @@ DataSource::Cursor DataSource::open(int firstSlice, int lastSlice, uint64_t star
         cursor.m_offset = m_offset1 + startOffset;
         cursor.m_end = m_setup.size();
         if (startOffset > m_setup.size() || cursor.m_offset > m_setup.size())
-            throw FormatError(ErrorKind::Damaged, "a chunk offset (" + std::to_string(startOffset)
-                    + ") lies beyond the end of the installer");
+            throw FormatError(ErrorKind::Damaged,
+                FormatText(Tr("a chunk offset (%s) lies beyond the end of the installer"),
+                    { std::to_string(startOffset) }));
         return cursor;
     }
     if (lastSlice < firstSlice)
-        throw FormatError(ErrorKind::Damaged, "a chunk ends in a slice before the one it starts in");
+        throw FormatError(ErrorKind::Damaged, Tr("a chunk ends in a slice before the one it starts in"));
     const Slice &first = slice(firstSlice);
     cursor.m_file = &first.file;
     cursor.m_slice = firstSlice;
@@ -95,8 +102,9 @@ DataSource::Cursor DataSource::open(int firstSlice, int lastSlice, uint64_t star
     cursor.m_offset = startOffset;
     cursor.m_end = first.dataEnd;
     if (startOffset < first.dataStart || startOffset > first.dataEnd)
-        throw FormatError(ErrorKind::Damaged, "a chunk offset (" + std::to_string(startOffset)
-                + ") lies outside its slice \"" + first.file.path() + "\"");
+        throw FormatError(ErrorKind::Damaged,
+            FormatText(Tr("a chunk offset (%1$s) lies outside its slice \"%2$s\""),
+                { std::to_string(startOffset), first.file.path() }));
     return cursor;
 }
 
@@ -127,7 +135,8 @@ size_t DataSource::Cursor::read(uint8_t *target, size_t size)
 void DataSource::Cursor::readExactly(uint8_t *target, size_t size, const char *field)
 {
     if (read(target, size) != size)
-        throw FormatError(ErrorKind::Damaged, std::string(field) + ": the data ends early (installer or slice truncated)");
+        throw FormatError(ErrorKind::Damaged,
+            FormatText(Tr("%s: the data ends early (installer or slice truncated)"), { field }));
 }
 
 } // namespace inno

@@ -1,5 +1,7 @@
 #include "engines/AutoEngine.h"
 
+#include "base/ToolText.h"
+
 AutoEngine::AutoEngine(std::unique_ptr<UnpackEngine> fallback)
     : m_native(std::make_unique<NativeEngine>()), m_fallback(std::move(fallback))
 {
@@ -21,12 +23,14 @@ EngineStatus AutoEngine::supportedVersions(std::vector<std::string> *lines)
     std::vector<std::string> older;
     const EngineStatus status = passOn(*m_fallback, m_fallback->supportedVersions(&older));
     if (status == EngineStatus::Ok) {
-        lines->push_back("Older installers (before 5.4.2), through the " + m_fallback->name() + " engine:");
+        lines->push_back(FormatText(
+            Tr("Older installers (before 5.4.2), through the %s engine:"), { m_fallback->name() }));
         for (const std::string &line : older)
             lines->push_back("  " + line);
     } else {
         lines->push_back(
-            "Older installers (before 5.4.2) need the " + m_fallback->name() + " engine, which is not available.");
+            FormatText(Tr("Older installers (before 5.4.2) need the %s engine, which is not available."),
+                { m_fallback->name() }));
     }
     return EngineStatus::Ok;
 }

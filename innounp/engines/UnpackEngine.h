@@ -6,6 +6,8 @@
 // exact bytes given, which need not be UTF-8.
 #pragma once
 
+#include "base/ToolText.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -144,7 +146,10 @@ public:
     virtual std::string name() const = 0;
     // One line telling how to get the engine when open() or supportedVersions()
     // gave NotInstalled.
-    virtual std::string missingEngineHint() const { return "The " + name() + " engine is not available."; }
+    virtual std::string missingEngineHint() const
+    {
+        return FormatText(Tr("The %s engine is not available."), { name() });
+    }
     // The engine's own statement of the versions it reads, one item a line.
     virtual EngineStatus supportedVersions(std::vector<std::string> *lines) = 0;
     // What follows open(): a listing, test() or extract(). An engine may do

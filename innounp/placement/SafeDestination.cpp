@@ -2,6 +2,7 @@
 
 #include "base/FileCopy.h"
 #include "base/StringUtils.h"
+#include "base/ToolText.h"
 #include "base/TreeRemoval.h"
 
 #include <cerrno>
@@ -158,14 +159,16 @@ bool SafeDestination::open(const std::string &directory, std::string *error)
                                                                       : CurrentDirectory() + '/' + directory);
     m_startedEmpty = MissingOrEmpty(m_directory, &m_created);
     if (!MakePath(m_directory)) {
-        *error = "Cannot create the destination directory \"" + m_directory + "\": " + base::ErrnoText(errno);
+        *error = FormatText(Tr("Cannot create the destination directory \"%1$s\": %2$s"),
+            { m_directory, base::ErrnoText(errno) });
         return false;
     }
     // The destination itself is the user's choice and may be reached through
     // links; only what lies below it is guarded.
     m_fd.reset(::open(m_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!m_fd.valid()) {
-        *error = "Cannot open the destination directory \"" + m_directory + "\": " + base::ErrnoText(errno);
+        *error = FormatText(Tr("Cannot open the destination directory \"%1$s\": %2$s"),
+            { m_directory, base::ErrnoText(errno) });
         return false;
     }
     if (!m_startedEmpty)
@@ -204,7 +207,8 @@ std::string SafeDestination::makeStagingDir(std::string *error)
     for (int attempt = 0; attempt < 10; ++attempt) {
         std::string name = m_directory + '/' + std::string(StagingPrefix) + "XXXXXX";
         if (!::mkdtemp(name.data())) {
-            *error = "Cannot create a work folder in \"" + m_directory + "\": " + base::ErrnoText(errno);
+            *error = FormatText(
+                Tr("Cannot create a work folder in \"%1$s\": %2$s"), { m_directory, base::ErrnoText(errno) });
             return std::string();
         }
         FdGuard fd(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -219,7 +223,7 @@ std::string SafeDestination::makeStagingDir(std::string *error)
         m_stagingFd = std::move(fd);
         return m_staging;
     }
-    *error = "Cannot create a work folder in \"" + m_directory + "\"";
+    *error = FormatText(Tr("Cannot create a work folder in \"%s\""), { m_directory });
     return std::string();
 }
 
@@ -271,34 +275,56 @@ PendingFile SafeDestination::createFile(std::string *error)
 
 int SafeDestination::openDirs(const PathComponents &components, size_t count, std::string *reason)
 {
-    // Returns a borrowed descriptor: the destination itself or a cached folder.
-    int fd = m_fd.get();
+    // Returns a borrowed descriptor: the destination itself or a cached
+    // folder. Only the folders files land in are kept open, and only a few
+    // of them: an installer may name any number of folders, and their depth
+    // is bounded by the length of a path alone.
+    if (count == 0)
+        return m_fd.get();
+    std::vector<size_t> ends; // where each prefix of the relative path ends
     std::string path;
     for (size_t i = 0; i < count; ++i) {
-        const std::string &dir = components[i];
-        if (!path.empty())
+        if (i)
             path += '/';
-        path += dir;
-        const auto cached = m_dirFds.find(path);
-        if (cached != m_dirFds.end()) {
-            fd = cached->second.get();
-            continue;
+        path += components[i];
+        ends.push_back(path.size());
+    }
+    const auto cached = m_dirFds.find(path);
+    if (cached != m_dirFds.end())
+        return cached->second.get();
+    // Walks down from the deepest cached folder, holding one descriptor at a time.
+    size_t start = count;
+    int parent = m_fd.get();
+    while (start > 0) {
+        const auto found = m_dirFds.find(path.substr(0, ends[start - 1]));
+        if (found != m_dirFds.end()) {
+            parent = found->second.get();
+            break;
         }
-        if (::mkdirat(fd, dir.c_str(), 0777) != 0 && errno != EEXIST) {
-            *reason = "cannot create folder \"" + dir + "\": " + base::ErrnoText(errno);
+        --start;
+    }
+    FdGuard current;
+    for (size_t i = start; i < count; ++i) {
+        const int at = current.valid() ? current.get() : parent;
+        const std::string &dir = components[i];
+        if (::mkdirat(at, dir.c_str(), 0777) != 0 && errno != EEXIST) {
+            *reason = FormatText(Tr("cannot create folder \"%1$s\": %2$s"), { dir, base::ErrnoText(errno) });
             return -1;
         }
-        FdGuard next(::openat(fd, dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FdGuard next(::openat(at, dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid()) {
             const int openError = errno;
             *reason = openError == ELOOP || openError == ENOTDIR
-                ? "\"" + dir + "\" is a symbolic link or not a folder; not followed"
-                : "cannot open folder \"" + dir + "\": " + base::ErrnoText(openError);
+                ? FormatText(Tr("\"%s\" is a symbolic link or not a folder; not followed"), { dir })
+                : FormatText(Tr("cannot open folder \"%1$s\": %2$s"), { dir, base::ErrnoText(openError) });
             return -1;
         }
-        fd = next.get();
-        m_dirFds.emplace(path, std::move(next));
+        current = std::move(next);
     }
+    if (m_dirFds.size() >= MaxCachedFolders)
+        m_dirFds.clear();
+    const int fd = current.get();
+    m_dirFds.emplace(path, std::move(current));
     return fd;
 }
 
@@ -306,7 +332,7 @@ SafeDestination::Outcome SafeDestination::placeFolder(const std::string &name, c
     std::string *reason)
 {
     if (!m_fd.valid() || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
-        *reason = "no destination";
+        *reason = Tr("no destination");
         return Failed;
     }
     if (::renameat2(AT_FDCWD, sourceDir.c_str(), m_fd.get(), name.c_str(), RENAME_NOREPLACE) == 0)
@@ -334,7 +360,7 @@ SafeDestination::Outcome SafeDestination::linkInto(int dirFd, const std::string 
         return failed(errno);
     struct stat existing;
     if (::fstatat(dirFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) {
-        *reason = "a folder of that name is in the way";
+        *reason = Tr("a folder of that name is in the way");
         return Failed;
     }
     if (!overwrite)
@@ -385,7 +411,7 @@ SafeDestination::Outcome SafeDestination::place(const PathComponents &components
     const std::optional<FileTime> &time, bool overwrite, std::string *reason)
 {
     if (!m_fd.valid() || components.empty() || !file.valid()) {
-        *reason = "no destination";
+        *reason = Tr("no destination");
         return Failed;
     }
     const int dirFd = openDirs(components, components.size() - 1, reason);
@@ -408,7 +434,7 @@ SafeDestination::Outcome SafeDestination::place(const PathComponents &components
     struct stat existing;
     const bool exists = overwrite && ::fstatat(dirFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && S_ISDIR(existing.st_mode)) {
-        *reason = "a folder of that name is in the way";
+        *reason = Tr("a folder of that name is in the way");
         return Failed;
     }
     if (::renameat2(file.m_dirFd, file.m_name.c_str(), dirFd, name.c_str(), flags) == 0) {
@@ -418,7 +444,7 @@ SafeDestination::Outcome SafeDestination::place(const PathComponents &components
     }
     if (errno == EEXIST) {
         if (::fstatat(dirFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) {
-            *reason = "a folder of that name is in the way";
+            *reason = Tr("a folder of that name is in the way");
             return Failed;
         }
         return Exists;
@@ -435,7 +461,7 @@ SafeDestination::Outcome SafeDestination::placeStaged(const PathComponents &comp
     const std::string &sourceFile, bool overwrite, std::string *reason)
 {
     if (!m_fd.valid() || components.empty()) {
-        *reason = "no destination";
+        *reason = Tr("no destination");
         return Failed;
     }
     const int dirFd = openDirs(components, components.size() - 1, reason);
@@ -446,7 +472,7 @@ SafeDestination::Outcome SafeDestination::placeStaged(const PathComponents &comp
     const bool exists = ::fstatat(dirFd, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists) {
         if (S_ISDIR(existing.st_mode)) {
-            *reason = "a folder of that name is in the way";
+            *reason = Tr("a folder of that name is in the way");
             return Failed;
         }
         if (!overwrite)

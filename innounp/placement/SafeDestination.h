@@ -94,6 +94,7 @@ private:
     bool m_unnamedFiles = true; // the file system takes O_TMPFILE
     int m_tempNumber = 0;
     // Folders below the destination already opened without following links,
-    // by relative path.
+    // by relative path; a few, whatever the installer names.
+    static constexpr size_t MaxCachedFolders = 32;
     std::unordered_map<std::string, FdGuard> m_dirFds;
 };

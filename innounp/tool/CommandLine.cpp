@@ -2,6 +2,7 @@
 
 #include "base/FdGuard.h"
 #include "base/StringUtils.h"
+#include "base/ToolText.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,7 +12,7 @@ namespace {
 bool SetCommand(ToolOptions &options, ToolCommand command, const std::string &arg)
 {
     if (options.command != ToolCommand::Info && options.command != command) {
-        options.error = "Only one command may be given; \"" + arg + "\" is a second one.";
+        options.error = FormatText(Tr("Only one command may be given; \"%s\" is a second one."), { arg });
         return false;
     }
     options.command = command;
@@ -62,7 +63,7 @@ bool ReadUtf8Lines(const std::string &fileName, std::vector<std::string> *lines,
     const FdGuard fd(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     std::string text;
     if (!fd.valid() || !ReadText(fd.get(), &text, size_t(1) << 30, false)) {
-        *error = "Cannot read \"" + fileName + "\": " + base::ErrnoText(errno);
+        *error = FormatText(Tr("Cannot read \"%1$s\": %2$s"), { fileName, base::ErrnoText(errno) });
         return false;
     }
     *lines = Utf8Lines(text);
@@ -79,11 +80,14 @@ void CheckMachineOptions(ToolOptions &options)
         options.command = ToolCommand::Info;
     if (options.json && options.command != ToolCommand::List && options.command != ToolCommand::Info
         && options.command != ToolCommand::ShowVersion)
-        options.error = "Option --json goes with -v, or with -i and a setup file.";
+        options.error = FormatText(
+            Tr("Option %1$s goes with %2$s, or with %3$s and a setup file."), { "--json", "-v", "-i" });
     else if (!options.entriesFile.empty() && !unpacking)
-        options.error = "Option --entries-from goes with -x, -e or -t.";
+        options.error = FormatText(
+            Tr("Option %1$s goes with %2$s, %3$s or %4$s."), { "--entries-from", "-x", "-e", "-t" });
     else if (!options.entriesFile.empty() && !options.masks.empty())
-        options.error = "Masks and --entries-from are alternatives; give one of them.";
+        options.error
+            = FormatText(Tr("Masks and %s are alternatives; give one of them."), { "--entries-from" });
 }
 
 } // namespace
@@ -113,7 +117,8 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args)
         if (arg.rfind("--entries-from=", 0) == 0) {
             options.entriesFile = arg.substr(15);
             if (options.entriesFile.empty()) {
-                options.error = "Option --entries-from= needs a file name directly after it.";
+                options.error
+                    = FormatText(Tr("Option %s needs a file name directly after it."), { "--entries-from=" });
                 return options;
             }
             continue;
@@ -125,7 +130,7 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args)
         // Letters that take a value carry it glued on; the others stand alone.
         const bool takesValue = letter == 'p' || letter == 'f' || letter == 'd';
         if (!takesValue && !rest.empty()) {
-            options.error = "Unknown option \"" + arg + "\".";
+            options.error = FormatText(Tr("Unknown option \"%s\"."), { arg });
             return options;
         }
         bool ok = true;
@@ -150,7 +155,10 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args)
             break;
         case 'f':
             if (rest.empty()) {
-                options.error = "Option -f needs a file name, or \"-\" for standard input, directly after it.";
+                options.error = FormatText(
+                    Tr("Option %1$s needs a file name, or \"%2$s\" for standard input, directly after "
+                       "it."),
+                    { "-f", "-" });
                 return options;
             }
             // A file named "-" is still reachable as "-f./-".
@@ -159,13 +167,13 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args)
             break;
         case 'd':
             if (rest.empty()) {
-                options.error = "Option -d needs a directory directly after it.";
+                options.error = FormatText(Tr("Option %s needs a directory directly after it."), { "-d" });
                 return options;
             }
             options.destination = rest;
             break;
         default:
-            options.error = "Unknown option \"" + arg + "\".";
+            options.error = FormatText(Tr("Unknown option \"%s\"."), { arg });
             return options;
         }
         if (!ok)
@@ -178,7 +186,7 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args)
     const bool needsSetup = options.command != ToolCommand::Versions && options.command != ToolCommand::Help
         && options.command != ToolCommand::ShowVersion;
     if (needsSetup && options.setupFile.empty())
-        options.error = "No setup file given.";
+        options.error = Tr("No setup file given.");
     else if (!needsSetup)
         options.masks.clear();
     if (!options.error.empty())
@@ -227,7 +235,8 @@ bool ResolveToolFiles(ToolOptions &options, std::string *error, int input)
         // The first line, read with a bound in case the input is no password at all.
         std::string text;
         if (!ReadText(input, &text, 64 * 1024, true)) {
-            *error = "Cannot read the password from standard input: " + base::ErrnoText(errno);
+            *error = FormatText(
+                Tr("Cannot read the password from standard input: %s"), { base::ErrnoText(errno) });
             return false;
         }
         options.hasPassword = true;
@@ -236,47 +245,129 @@ bool ResolveToolFiles(ToolOptions &options, std::string *error, int input)
     return true;
 }
 
-const char *ToolUsage()
+namespace {
+
+size_t Columns(std::string_view text)
 {
-    return "Usage: innounp [command] [options] <setup file> [masks...]\n"
-           "Commands:\n"
-           "  (none)  show general information about the setup\n"
-           "  -v      list the files with their sizes and times\n"
-           "  -x      extract files with their paths\n"
-           "  -e      extract files without paths\n"
-           "  -t      test the files (verify checksums)\n"
-           "  -l      list the setup's languages\n"
-           "  -i      list the Inno Setup versions the tool reads (with --json and a\n"
-           "          setup file: its general information)\n"
-           "Options:\n"
-           "  -b          batch mode (the tool never asks anyway)\n"
-           "  -h          no headline\n"
-           "  -m          process embedded files too: install_script.iss (the script\n"
-           "              rebuilt from the headers) and embedded\\... (license and info\n"
-           "              texts, compiled code and its summary, wizard images, helper\n"
-           "              DLLs, language files)\n"
-           "  -p<pw>      password for encrypted files\n"
-           "  -f<file>    read the password from the first line of a file (UTF-8)\n"
-           "  -f-         read the password from the first line of standard input\n"
-           "  -d<dir>     destination directory (created when missing)\n"
-           "  -y          overwrite existing files\n"
-           "  -a          process all copies of duplicate files\n"
-           "  -u          UTF-8 output (always on)\n"
-           "  -z          start each line with a colour marker: <0> headings and text,\n"
-           "              <2> values, <1> failures and errors, <4> warnings\n"
-           "  -q          quiet: no line per file\n"
-           "  -?, --help  this text\n"
-           "  --version   the tool's version\n"
-           "  --json      with -v (and -m) or -i <setup file>: one JSON document on\n"
-           "              standard output instead of the lines (see the README)\n"
-           "  --progress  with -x, -e or -t: also lines \"<p>done_bytes total_bytes\n"
-           "              done_files total_files\", at most ten a second\n"
-           "  --entries-from=FILE  with -x, -e or -t: the entries whose listed paths are\n"
-           "              the lines of FILE (UTF-8), exactly: not masks, so *, ? and [\n"
-           "              stand for themselves; instead of masks\n"
-           "Masks: * and ? wildcards, any letter case; a mask without a path delimiter\n"
-           "matches the file name in any folder, one with delimiters the whole path.\n"
-           "@listfile reads one mask per line (UTF-8).\n"
-           "Exit codes: 0 success, 1 unsupported Inno Setup version, 2 damaged or\n"
-           "unreadable setup, wrong or missing password, 3 other errors.";
+    size_t columns = 0;
+    for (const char c : text)
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return columns;
+}
+
+// `text` in lines of at most 79 columns, the first after `lead`, the others
+// indented to `indent`.
+void AddWrapped(std::string &out, const std::string &lead, std::string_view text, size_t indent)
+{
+    constexpr size_t Width = 79;
+    std::string line = lead;
+    size_t used = Columns(lead);
+    bool first = true;
+    while (!text.empty()) {
+        const size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+        if (word.empty())
+            continue;
+        if (!first && used + 1 + Columns(word) > Width) {
+            out += line + '\n';
+            line.assign(indent, ' ');
+            used = indent;
+            first = true;
+        }
+        if (!first) {
+            line += ' ';
+            ++used;
+        }
+        line += word;
+        used += Columns(word);
+        first = false;
+    }
+    out += line + '\n';
+}
+
+// "  -v      " and so on: the option itself is never translated.
+void AddOption(std::string &out, std::string_view option, const std::string &text, size_t column)
+{
+    std::string lead = "  " + std::string(option);
+    lead += std::string(lead.size() + 2 <= column ? column - lead.size() : 2, ' ');
+    AddWrapped(out, lead, text, column);
+}
+
+} // namespace
+
+std::string ToolUsage()
+{
+    std::string out;
+    AddWrapped(out, std::string(), Tr("Usage: innounp [command] [options] <setup file> [masks...]"), 2);
+    out += std::string(Tr("Commands:")) + '\n';
+    const std::pair<const char *, const char *> commands[] = {
+        { Tr("(none)"), N_("show general information about the setup") },
+        { "-v", N_("list the files with their sizes and times") },
+        { "-x", N_("extract files with their paths") },
+        { "-e", N_("extract files without paths") },
+        { "-t", N_("test the files (verify checksums)") },
+        { "-l", N_("list the setup's languages") },
+    };
+    for (const auto &[option, text] : commands)
+        AddOption(out, option, Tr(text), 10);
+    AddOption(out, "-i",
+        FormatText(Tr("list the Inno Setup versions the tool reads (with %s and a setup file: its general "
+                      "information)"),
+            { "--json" }),
+        10);
+    out += std::string(Tr("Options:")) + '\n';
+    const std::pair<const char *, const char *> options[] = {
+        { "-b", N_("batch mode (the tool never asks anyway)") },
+        { "-h", N_("no headline") },
+        { "-m",
+            N_("process embedded files too: install_script.iss (the script rebuilt from the headers) and "
+               "embedded\\... (license and info texts, compiled code and its summary, wizard images, helper "
+               "DLLs, language files)") },
+        { "-p<pw>", N_("password for encrypted files") },
+        { "-f<file>", N_("read the password from the first line of a file (UTF-8)") },
+        { "-f-", N_("read the password from the first line of standard input") },
+        { "-d<dir>", N_("destination directory (created when missing)") },
+        { "-y", N_("overwrite existing files") },
+        { "-a", N_("process all copies of duplicate files") },
+        { "-u", N_("UTF-8 output (always on)") },
+    };
+    for (const auto &[option, text] : options)
+        AddOption(out, option, Tr(text), 14);
+    AddOption(out, "-z",
+        FormatText(
+            Tr("start each line with a colour marker: %1$s headings and text, %2$s values, %3$s failures "
+               "and errors, %4$s warnings; %5$s lines are for programs"),
+            { "<0>", "<2>", "<1>", "<4>", "<m>" }),
+        14);
+    AddOption(out, "-q", Tr("quiet: no line per file"), 14);
+    AddOption(out, "-?, --help", Tr("this text"), 14);
+    AddOption(out, "--version", Tr("the tool's version"), 14);
+    AddOption(out, "--json",
+        FormatText(
+            Tr("with %1$s (and %2$s) or %3$s: one JSON document on standard output instead of the lines "
+               "(see the README)"),
+            { "-v", "-m", "-i <setup file>" }),
+        14);
+    AddOption(out, "--progress",
+        FormatText(Tr("with %1$s, %2$s or %3$s: also lines \"%4$s\", at most ten a second"),
+            { "-x", "-e", "-t", "<p>done_bytes total_bytes done_files total_files" }),
+        14);
+    AddOption(out, "--entries-from=FILE",
+        FormatText(
+            Tr("with %1$s, %2$s or %3$s: the entries whose listed paths are the lines of FILE (UTF-8), "
+               "exactly: not masks, so *, ? and [ stand for themselves; instead of masks"),
+            { "-x", "-e", "-t" }),
+        14);
+    AddWrapped(out, std::string(),
+        Tr("Masks: * and ? wildcards, any letter case; a mask without a path delimiter matches the file name "
+           "in "
+           "any folder, one with delimiters the whole path. @listfile reads one mask per line (UTF-8)."),
+        0);
+    AddWrapped(out, std::string(),
+        Tr("Exit codes: 0 success, 1 unsupported Inno Setup version, 2 damaged or unreadable setup, wrong or "
+           "missing password, 3 other errors."),
+        0);
+    out.pop_back();
+    return out;
 }

@@ -43,4 +43,4 @@ ToolOptions ParseToolArguments(const std::vector<std::string> &args);
 // a file cannot be read.
 bool ResolveToolFiles(ToolOptions &options, std::string *error, int input = STDIN_FILENO);
 
-const char *ToolUsage();
+std::string ToolUsage();

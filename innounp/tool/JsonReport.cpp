@@ -16,21 +16,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const char *KindWord(FailureKind kind)
-{
-    switch (kind) {
-    case FailureKind::Usage: return "usage";
-    case FailureKind::Io: return "io";
-    case FailureKind::Unsupported: return "unsupported";
-    case FailureKind::NotInstaller: return "notInstaller";
-    case FailureKind::Damaged: return "damaged";
-    case FailureKind::PasswordNeeded: return "passwordNeeded";
-    case FailureKind::WrongPassword: return "wrongPassword";
-    case FailureKind::EngineMissing: return "engineMissing";
-    }
-    return "io";
-}
-
 // Text from the installer is UTF-8; a name that is not is shown with U+FFFD.
 std::string Shown(const std::string &text)
 {
@@ -334,7 +319,7 @@ void JsonReport::failure(FailureKind kind, const std::string &message, const std
     if (d.failure)
         return; // the first one ended the run
     d.failure = kind;
-    d.error = { { "kind", KindWord(kind) }, { "message", Shown(message) } };
+    d.error = { { "kind", FailureKindWord(kind) }, { "message", Shown(message) } };
     d.readSignature();
 }
 

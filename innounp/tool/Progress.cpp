@@ -12,6 +12,12 @@ uint64_t SaturatingAdd(uint64_t a, uint64_t b)
     return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<uint64_t>::max() : sum;
 }
 
+// What an entry adds to the bytes: nothing when damaged (its size cannot be trusted).
+uint64_t CountedSize(const SetupEntry &entry)
+{
+    return entry.damage.empty() ? entry.size.value_or(0) : 0;
+}
+
 } // namespace
 
 ProgressMeter::ProgressMeter(RunReport &report, const std::vector<SetupEntry> &entries,
@@ -24,7 +30,7 @@ ProgressMeter::ProgressMeter(RunReport &report, const std::vector<SetupEntry> &e
         if (!m_finished[size_t(entry)])
             continue; // named twice
         m_finished[size_t(entry)] = false;
-        m_totalBytes = SaturatingAdd(m_totalBytes, entries[size_t(entry)].size.value_or(0));
+        m_totalBytes = SaturatingAdd(m_totalBytes, CountedSize(entries[size_t(entry)]));
         ++m_totalFiles;
     }
     tell(true);
@@ -35,7 +41,7 @@ void ProgressMeter::advance(int entry, uint64_t bytes)
     if (entry < 0 || size_t(entry) >= m_entries.size() || m_finished[size_t(entry)])
         return;
     uint64_t &counted = m_counted[size_t(entry)];
-    const uint64_t size = m_entries[size_t(entry)].size.value_or(0);
+    const uint64_t size = CountedSize(m_entries[size_t(entry)]);
     const uint64_t added = std::min(bytes, size - std::min(size, counted));
     if (added == 0)
         return;
@@ -49,7 +55,7 @@ void ProgressMeter::finish(int entry)
     if (entry < 0 || size_t(entry) >= m_entries.size() || m_finished[size_t(entry)])
         return;
     m_finished[size_t(entry)] = true;
-    const uint64_t size = m_entries[size_t(entry)].size.value_or(0);
+    const uint64_t size = CountedSize(m_entries[size_t(entry)]);
     m_doneBytes = SaturatingAdd(m_doneBytes, size - std::min(size, m_counted[size_t(entry)]));
     ++m_doneFiles;
     tell(false);

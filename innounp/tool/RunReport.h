@@ -16,6 +16,8 @@ enum class FailureKind { Usage, Io, Unsupported, NotInstaller, Damaged, Password
 
 enum ToolExitCode { ExitOk = 0, ExitUnsupported = 1, ExitUnreadable = 2, ExitOther = 3 };
 int ExitCodeOf(FailureKind kind);
+// The kind in words for programs, never translated: "passwordNeeded", ...
+const char *FailureKindWord(FailureKind kind);
 
 // A sum of sizes read from an installer, which may be forged: exact while it
 // fits into 64 bits, else known to be larger.
@@ -91,6 +93,8 @@ public:
     virtual void failure(FailureKind kind, const std::string &message, const std::string &version = {}) = 0;
     // What the installer or its reader want the user to know; the run goes on.
     virtual void warning(const std::string &message) = 0;
+    // The warning that the engine makes no embedded files (-m).
+    virtual void noEmbeddedFiles(const std::string &message) { warning(message); }
 
     virtual void information(const SetupView &setup) = 0;
     virtual void listing(const SetupView &setup) = 0;

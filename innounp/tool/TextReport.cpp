@@ -3,13 +3,22 @@
 #include "tool/JsonReport.h"
 #include "tool/Text.h"
 
+#include "base/ToolText.h"
+
 namespace {
 
 std::string BytesText(const ByteTotal &total, bool rounded)
 {
     if (total.overflow)
-        return "more than 18446744073709551615 bytes";
-    return (rounded ? "~" : "") + Decimal(total.bytes) + " bytes";
+        return Tr("more than 18446744073709551615 bytes");
+    const char *format
+        = rounded ? TrN("~%s byte", "~%s bytes", total.bytes) : TrN("%s byte", "%s bytes", total.bytes);
+    return FormatText(format, { Decimal(total.bytes) });
+}
+
+std::string Counted(const char *one, const char *many, uint64_t count)
+{
+    return FormatText(TrN(one, many, count), { Decimal(count) });
 }
 
 std::string SizeText(const SetupEntry &entry)
@@ -37,6 +46,21 @@ std::string Join(const std::vector<std::string> &items, std::string_view separat
 }
 
 } // namespace
+
+const char *FailureKindWord(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::Usage: return "usage";
+    case FailureKind::Io: return "io";
+    case FailureKind::Unsupported: return "unsupported";
+    case FailureKind::NotInstaller: return "notInstaller";
+    case FailureKind::Damaged: return "damaged";
+    case FailureKind::PasswordNeeded: return "passwordNeeded";
+    case FailureKind::WrongPassword: return "wrongPassword";
+    case FailureKind::EngineMissing: return "engineMissing";
+    }
+    return "io";
+}
 
 int ExitCodeOf(FailureKind kind)
 {
@@ -69,9 +93,12 @@ EntryTotals TotalsOf(const std::vector<SetupEntry> &entries)
             continue;
         }
         ++totals.files;
-        totals.bytes.add(entry.size.value_or(0));
         totals.encrypted += entry.encrypted ? 1 : 0;
-        totals.damaged += entry.damage.empty() ? 0 : 1;
+        // A damaged entry's size cannot be trusted: it stays out of the sum.
+        if (!entry.damage.empty())
+            ++totals.damaged;
+        else
+            totals.bytes.add(entry.size.value_or(0));
     }
     return totals;
 }
@@ -94,7 +121,7 @@ void TextReport::headline(const std::string &text)
 
 void TextReport::versions(const std::string &engine, const std::vector<std::string> &lines)
 {
-    m_out.heading("Inno Setup versions the " + engine + " engine reads, in its own words");
+    m_out.heading(FormatText(Tr("Inno Setup versions the %s engine reads, in its own words"), { engine }));
     for (const std::string &line : lines)
         m_out.marked(line);
 }
@@ -102,15 +129,22 @@ void TextReport::versions(const std::string &engine, const std::vector<std::stri
 void TextReport::failure(FailureKind kind, const std::string &message, const std::string &version)
 {
     if (kind == FailureKind::Unsupported && !version.empty())
-        m_out.value("Inno Setup version: ", version);
+        m_out.value(Tr("Inno Setup version: "), version);
     m_out.error(message);
+    m_out.machine(std::string("failure ") + FailureKindWord(kind));
     if (kind == FailureKind::Usage)
-        m_out.line("Use innounp -? for help.");
+        m_out.line(Tr("Use innounp -? for help."));
 }
 
 void TextReport::warning(const std::string &message)
 {
     m_out.warning(message);
+}
+
+void TextReport::noEmbeddedFiles(const std::string &message)
+{
+    m_out.warning(message);
+    m_out.machine("warning noEmbeddedFiles");
 }
 
 void TextReport::information(const SetupView &setup)
@@ -121,31 +155,39 @@ void TextReport::information(const SetupView &setup)
         if (!text.empty())
             m_out.value(label, text);
     };
-    m_out.heading("Setup information");
-    m_out.value("Setup file: ", FileName(setup.setupFile));
-    m_out.value("Name: ", summary.name);
-    optional("App version: ", summary.appVersion);
-    optional("Publisher: ", summary.publisher);
-    m_out.value("Inno Setup version: ",
+    m_out.heading(Tr("Setup information"));
+    m_out.value(Tr("Setup file: "), FileName(setup.setupFile));
+    m_out.value(Tr("Name: "), summary.name);
+    optional(Tr("App version: "), summary.appVersion);
+    optional(Tr("Publisher: "), summary.publisher);
+    m_out.value(Tr("Inno Setup version: "),
         setup.signature.found ? setup.signature.version + (setup.signature.unicode ? " (unicode)" : "")
                               : summary.dataVersion);
-    optional("Inno Setup releases: ", summary.releaseRange);
+    optional(Tr("Inno Setup releases: "), summary.releaseRange);
     if (!summary.compression.empty())
-        m_out.value("Compression: ", summary.compression + (summary.solid ? ", solid" : ", not solid"));
-    optional("Architecture: ", summary.architecture);
-    optional("Privileges: ", summary.privileges);
-    m_out.value("Languages: ", Join(summary.languages, ", "));
-    m_out.value("Files: ", Decimal(totals.files));
+        m_out.value(Tr("Compression: "),
+            FormatText(summary.solid ? Tr("%s, solid") : Tr("%s, not solid"), { summary.compression }));
+    optional(Tr("Architecture: "), summary.architecture);
+    optional(Tr("Privileges: "), summary.privileges);
+    m_out.value(Tr("Languages: "), Join(summary.languages, ", "));
+    m_out.value(Tr("Files: "), Decimal(totals.files));
     if (totals.external)
-        m_out.value("External files: ", Decimal(totals.external) + " (not inside the installer)");
-    m_out.value("Total size: ", BytesText(totals.bytes, totals.roundedSizes));
-    if (totals.embedded)
-        m_out.value("Embedded files: ", Decimal(totals.embedded) + " (made from the headers)");
-    m_out.value("Password: ", summary.passworded ? "yes" : "no");
-    optional("Encryption: ", summary.encryption);
-    m_out.value("Encrypted files: ", totals.encrypted ? "yes (" + Decimal(totals.encrypted) + ")" : "no");
+        m_out.value(Tr("External files: "),
+            FormatText(Tr("%s (not inside the installer)"), { Decimal(totals.external) }));
+    std::string size = BytesText(totals.bytes, totals.roundedSizes);
     if (totals.damaged)
-        m_out.value("Damaged files: ", Decimal(totals.damaged));
+        size += ' '
+            + Counted("(%s damaged file not counted)", "(%s damaged files not counted)", totals.damaged);
+    m_out.value(Tr("Total size: "), size);
+    if (totals.embedded)
+        m_out.value(Tr("Embedded files: "),
+            FormatText(Tr("%s (made from the headers)"), { Decimal(totals.embedded) }));
+    m_out.value(Tr("Password: "), summary.passworded ? Tr("yes") : Tr("no"));
+    optional(Tr("Encryption: "), summary.encryption);
+    m_out.value(Tr("Encrypted files: "),
+        totals.encrypted ? FormatText(Tr("yes (%s)"), { Decimal(totals.encrypted) }) : std::string(Tr("no")));
+    if (totals.damaged)
+        m_out.value(Tr("Damaged files: "), Decimal(totals.damaged));
 }
 
 void TextReport::listing(const SetupView &setup)
@@ -153,10 +195,17 @@ void TextReport::listing(const SetupView &setup)
     const EntryTotals &totals = setup.totals;
     // No work between the lines: they go out in one go.
     m_out.beginBurst();
-    m_out.heading("Files of \"" + setup.summary->name + "\"");
-    m_out.line(std::string(totals.roundedSizes ? "Size in bytes (\"~\": rounded by the engine), "
-                                               : "Size in bytes (exact), ")
-        + (totals.timed ? "time, file" : "file"));
+    m_out.heading(FormatText(Tr("Files of \"%s\""), { setup.summary->name }));
+    if (totals.timed)
+        m_out.line(totals.roundedSizes ? Tr("Size in bytes (\"~\": rounded by the engine), time, file")
+                                       : Tr("Size in bytes (exact), time, file"));
+    else
+        m_out.line(totals.roundedSizes ? Tr("Size in bytes (\"~\": rounded by the engine), file")
+                                       : Tr("Size in bytes (exact), file"));
+    const std::string language = Tr(" [%s]");
+    const std::string encrypted = Tr(" (encrypted)");
+    const std::string external = Tr(" (external)");
+    const std::string damaged = Tr(" (damaged)");
     std::string line;
     for (const SetupEntry &entry : *setup.entries) {
         line = PadLeft(SizeText(entry), 12);
@@ -167,22 +216,32 @@ void TextReport::listing(const SetupView &setup)
         }
         line += entry.path;
         if (!entry.language.empty())
-            line += " [" + entry.language + "]";
+            line += FormatText(language, { entry.language });
         if (entry.encrypted)
-            line += " (encrypted)";
+            line += encrypted;
         if (entry.external)
-            line += " (external)";
+            line += external;
         if (!entry.damage.empty())
-            line += " (damaged)";
+            line += damaged;
         m_out.detail(line);
     }
-    std::string text = Decimal(totals.files) + " files, " + BytesText(totals.bytes, totals.roundedSizes);
+    // The damaged entries are counted apart: neither their number nor their
+    // sizes, which cannot be trusted, are in the files' sum.
+    std::string text = Counted("%s file", "%s files", totals.files - totals.damaged) + ", "
+        + BytesText(totals.bytes, totals.roundedSizes);
+    if (totals.damaged)
+        text += ' '
+            + Counted("(%s damaged file not counted)", "(%s damaged files not counted)", totals.damaged);
     if (totals.embedded)
-        text += "; " + Decimal(totals.embedded) + " embedded files made from the headers";
+        text += "; "
+            + Counted("%s embedded file made from the headers", "%s embedded files made from the headers",
+                totals.embedded);
     if (totals.external)
-        text += "; " + Decimal(totals.external) + " external files, " + BytesText(totals.externalBytes, false)
-            + ", not inside the installer";
-    m_out.value("Total: ", text);
+        text += "; "
+            + FormatText(TrN("%1$s external file, %2$s, not inside the installer",
+                             "%1$s external files, %2$s, not inside the installer", totals.external),
+                { Decimal(totals.external), BytesText(totals.externalBytes, false) });
+    m_out.value(Tr("Total: "), text);
     m_out.endBurst();
 }
 
@@ -191,19 +250,19 @@ void TextReport::languages(const SetupView &setup)
     const SetupSummary &summary = *setup.summary;
     const std::vector<std::string> &languages
         = summary.languageDetails.empty() ? summary.languages : summary.languageDetails;
-    m_out.heading("Languages of \"" + summary.name + "\"");
+    m_out.heading(FormatText(Tr("Languages of \"%s\""), { summary.name }));
     for (const std::string &language : languages)
         m_out.marked(language);
-    m_out.value("Total: ", Decimal(languages.size()));
+    m_out.value(Tr("Total: "), Decimal(languages.size()));
 }
 
 void TextReport::unpackStarted(const SetupView &setup, const std::string &destination, bool test)
 {
     m_entries = setup.entries;
     if (test)
-        m_out.heading("Testing \"" + setup.summary->name + "\"");
+        m_out.heading(FormatText(Tr("Testing \"%s\""), { setup.summary->name }));
     else
-        m_out.heading("Extracting \"" + setup.summary->name + "\" to " + destination);
+        m_out.heading(FormatText(Tr("Extracting \"%1$s\" to %2$s"), { setup.summary->name, destination }));
 }
 
 void TextReport::entry(const EntryOutcome &outcome)
@@ -213,14 +272,25 @@ void TextReport::entry(const EntryOutcome &outcome)
         m_out.outcome(OutcomeRecord(outcome, known ? &(*m_entries)[size_t(outcome.entry)] : nullptr));
     }
     switch (outcome.outcome) {
-    case Outcome::Extracted: m_out.detail("extracted: " + outcome.path); break;
-    case Outcome::Replaced: m_out.detail("extracted, replaced the existing file: " + outcome.path); break;
-    case Outcome::Kept: m_out.detail("kept, a file of this name exists: " + outcome.path); break;
-    case Outcome::Duplicate:
-        m_out.detail("left out, another entry of this name is the one installed: " + outcome.path);
+    case Outcome::Extracted:
+        m_out.detail(FormatText(Tr("extracted: %s"), { outcome.path }));
         break;
-    case Outcome::Checked: m_out.detail("checked: " + outcome.path); break;
-    case Outcome::Failed: m_out.error("failed: " + outcome.path + ": " + outcome.reason); break;
+    case Outcome::Replaced:
+        m_out.detail(FormatText(Tr("extracted, replaced the existing file: %s"), { outcome.path }));
+        break;
+    case Outcome::Kept:
+        m_out.detail(FormatText(Tr("kept, a file of this name exists: %s"), { outcome.path }));
+        break;
+    case Outcome::Duplicate:
+        m_out.detail(FormatText(
+            Tr("left out, another entry of this name is the one installed: %s"), { outcome.path }));
+        break;
+    case Outcome::Checked:
+        m_out.detail(FormatText(Tr("checked: %s"), { outcome.path }));
+        break;
+    case Outcome::Failed:
+        m_out.error(FormatText(Tr("failed: %1$s: %2$s"), { outcome.path, outcome.reason }));
+        break;
     }
 }
 
@@ -228,20 +298,32 @@ void TextReport::unpackFinished(const UnpackCounts &counts)
 {
     std::string text;
     if (counts.test)
-        text = Decimal(counts.done) + " checked, " + Decimal(counts.failed) + " failed (of "
-            + Decimal(counts.selected) + " selected)";
+        text = FormatText(Tr("%1$s, %2$s (of %3$s)"),
+            { Counted("%s checked", "%s checked", counts.done),
+                Counted("%s failed", "%s failed", counts.failed),
+                Counted("%s selected", "%s selected", counts.selected) });
     else
-        text = Decimal(counts.done) + " extracted, " + Decimal(counts.kept) + " kept, " + Decimal(counts.duplicates)
-            + " duplicates left out, " + Decimal(counts.failed) + " failed (of " + Decimal(counts.selected)
-            + " selected)";
+        text = FormatText(Tr("%1$s, %2$s, %3$s, %4$s (of %5$s)"),
+            { Counted("%s extracted", "%s extracted", counts.done),
+                Counted("%s kept", "%s kept", counts.kept),
+                Counted("%s duplicate left out", "%s duplicates left out", counts.duplicates),
+                Counted("%s failed", "%s failed", counts.failed),
+                Counted("%s selected", "%s selected", counts.selected) });
     if (counts.external)
-        text += "; " + Decimal(counts.external) + " external (not inside the installer)";
-    m_out.value("Summary: ", text);
+        text += "; "
+            + Counted("%s external (not inside the installer)", "%s external (not inside the installer)",
+                counts.external);
+    m_out.value(Tr("Summary: "), text);
+    m_out.machine("summary selected=" + Decimal(counts.selected) + " done=" + Decimal(counts.done)
+        + " kept=" + Decimal(counts.kept) + " duplicates=" + Decimal(counts.duplicates)
+        + " failed=" + Decimal(counts.failed) + " external=" + Decimal(counts.external));
 }
 
 void TextReport::stopped(int signal)
 {
-    m_out.error("Stopped by signal " + std::to_string(signal) + "; partial files were removed.");
+    m_out.error(
+        FormatText(Tr("Stopped by signal %s; partial files were removed."), { std::to_string(signal) }));
+    m_out.machine("stopped " + std::to_string(signal));
 }
 
 void TextReport::progress(uint64_t doneBytes, uint64_t totalBytes, size_t doneFiles, size_t totalFiles)

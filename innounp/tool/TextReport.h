@@ -16,6 +16,7 @@ public:
     void versions(const std::string &engine, const std::vector<std::string> &lines) override;
     void failure(FailureKind kind, const std::string &message, const std::string &version) override;
     void warning(const std::string &message) override;
+    void noEmbeddedFiles(const std::string &message) override;
     void information(const SetupView &setup) override;
     void listing(const SetupView &setup) override;
     void languages(const SetupView &setup) override;

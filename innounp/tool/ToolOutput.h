@@ -1,6 +1,7 @@
 // Every line the tool prints, handed to a sink as soon as it is made so a
 // caller sees progress. With markers each line starts with one: "<0>"
-// captions, "<2>" values, "<1>" failures and errors, "<4>" warnings.
+// captions, "<2>" values, "<1>" failures and errors, "<4>" warnings, "<m>"
+// what a program reads.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,13 @@ public:
     void progress(std::string_view text) { put("<p>", text); }
     // An entry's outcome for a program ("<o>" always, as progress lines).
     void outcome(std::string_view text) { put("<o>", text); }
+    // With markers: a "<m>" line for programs, in words that are never
+    // translated, about the line before it.
+    void machine(std::string_view text)
+    {
+        if (m_markers)
+            put("<m>", text);
+    }
     const std::vector<std::string> &lines() const { return m_lines; }
     // Lines with no work in between (a listing) go out in one go at the end.
     void beginBurst() { m_burst = true; }

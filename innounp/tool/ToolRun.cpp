@@ -10,6 +10,7 @@
 
 #include "base/FdGuard.h"
 #include "base/StringUtils.h"
+#include "base/ToolText.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -41,15 +42,16 @@ int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const std::st
         report.failure(FailureKind::EngineMissing, engine.missingEngineHint());
         return ExitOther;
     case EngineStatus::WrongPassword:
-        report.failure(FailureKind::WrongPassword, "The password is wrong.");
+        report.failure(FailureKind::WrongPassword, Tr("The password is wrong."));
         return ExitUnreadable;
     case EngineStatus::NeedPassword:
         report.failure(FailureKind::PasswordNeeded,
-            "This installer needs a password: its headers are encrypted, so not even its list of files can be "
-            "read without it.");
+            Tr("This installer needs a password: its headers are encrypted, so not even its list of files "
+               "can be "
+               "read without it."));
         return ExitUnreadable;
     case EngineStatus::Failed:
-        report.failure(FailureKind::Io, "\"" + setupFile + "\" could not be read.");
+        report.failure(FailureKind::Io, FormatText(Tr("\"%s\" could not be read."), { setupFile }));
         return ExitOther;
     default:
         break;
@@ -58,27 +60,32 @@ int ReportOpenFailure(EngineStatus status, const SetupFile &setup, const std::st
     if (status == EngineStatus::Unsupported) {
         if (!signature.found) {
             report.failure(FailureKind::Unsupported,
-                "This installer was made with a version of Inno Setup this tool cannot read.");
+                Tr("This installer was made with a version of Inno Setup this tool cannot read."));
             return ExitUnsupported;
         }
         report.failure(FailureKind::Unsupported,
-            "This installer was made with Inno Setup " + signature.version
-                + " (setup data version); this tool cannot read this version.",
+            FormatText(
+                Tr("This installer was made with Inno Setup %s (setup data version); this tool cannot read "
+                   "this version."),
+                { signature.version }),
             signature.version);
         return ExitUnsupported;
     }
     if (!signature.marked) {
-        report.failure(FailureKind::NotInstaller, "\"" + setupFile + "\" is not an Inno Setup installer.");
+        report.failure(
+            FailureKind::NotInstaller, FormatText(Tr("\"%s\" is not an Inno Setup installer."), { setupFile }));
         return ExitUnreadable;
     }
     if (!signature.found) {
         report.failure(FailureKind::Damaged,
-            "\"" + setupFile + "\" is damaged: its Inno Setup data could not be found.");
+            FormatText(Tr("\"%s\" is damaged: its Inno Setup data could not be found."), { setupFile }));
         return ExitUnreadable;
     }
     report.failure(FailureKind::Damaged,
-        "The setup data (Inno Setup " + signature.version
-            + ") could not be read: the installer is damaged or incomplete (are all its .bin parts beside it?).");
+        FormatText(
+            Tr("The setup data (Inno Setup %s) could not be read: the installer is damaged or incomplete "
+               "(are all its .bin parts beside it?)."),
+            { signature.version }));
     return ExitUnreadable;
 }
 
@@ -98,9 +105,10 @@ int ExitForEngine(EngineStatus status)
 void ReportDataPassword(EngineStatus status, RunReport &report)
 {
     if (status == EngineStatus::WrongPassword)
-        report.failure(FailureKind::WrongPassword, "The password is wrong.");
+        report.failure(FailureKind::WrongPassword, Tr("The password is wrong."));
     else if (status == EngineStatus::NeedPassword)
-        report.failure(FailureKind::PasswordNeeded, "This installer needs a password to unpack its files.");
+        report.failure(
+            FailureKind::PasswordNeeded, Tr("This installer needs a password to unpack its files."));
 }
 
 // Selected entries that are inside the installer; those that are not are only counted.
@@ -137,7 +145,7 @@ void ReportUnmatched(const Selection &selection, RunReport &report, UnpackCounts
     for (const std::string &path : selection.unmatched) {
         ++counts.selected;
         ++counts.failed;
-        report.entry({ -1, Outcome::Failed, path, "no entry has this path" });
+        report.entry({ -1, Outcome::Failed, path, Tr("no entry has this path") });
     }
 }
 
@@ -167,7 +175,7 @@ public:
     {
         auto pending = m_pending.find(entry);
         if (pending == m_pending.end()) {
-            entryFailed(entry, "no data was written");
+            entryFailed(entry, Tr("no data was written"));
             return;
         }
         PendingFile file = std::move(pending->second);
@@ -259,18 +267,34 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, const SetupView &v
         paths.push_back(entry.path);
         installedByDefault.push_back(entry.installedByDefault);
     }
+    // A damaged entry fails, whatever placement makes of it (-t fails it
+    // too). Without -a it takes no name from a copy that can be written;
+    // with -a it keeps its number, which the rebuilt script names.
+    std::vector<int> planned;
+    std::vector<int> damaged;
+    for (int index : selection.inside) {
+        if (!options.allDuplicates && !entries[size_t(index)].damage.empty())
+            damaged.push_back(index);
+        else
+            planned.push_back(index);
+    }
     const bool flat = options.command == ToolCommand::ExtractFlat;
     const std::vector<PlacedEntry> plan
-        = PlanPlacement(paths, selection.inside, flat, options.allDuplicates, installedByDefault);
+        = PlanPlacement(paths, planned, flat, options.allDuplicates, installedByDefault);
 
     report.unpackStarted(view, destination.directory(), false);
     UnpackCounts counts;
     counts.selected = selection.selected;
     counts.external = selection.external;
     ExtractSink sink(destination, entries, options.overwrite, report, counts, stop);
-    std::vector<int> chosen;
+    // The engine fails these with their damage.
+    std::vector<int> chosen = damaged;
     for (const PlacedEntry &placed : plan) {
         const std::string &path = entries[size_t(placed.entry)].path;
+        if (!entries[size_t(placed.entry)].damage.empty()) {
+            chosen.push_back(placed.entry);
+            continue;
+        }
         if (placed.kind == PlacedEntry::Duplicate) {
             ++counts.duplicates;
             report.entry({ placed.entry, Outcome::Duplicate, path, {} });
@@ -278,7 +302,7 @@ int Extract(const ToolOptions &options, UnpackEngine &engine, const SetupView &v
         }
         if (placed.kind == PlacedEntry::BadName) {
             ++counts.failed;
-            report.entry({ placed.entry, Outcome::Failed, path, "no usable file name" });
+            report.entry({ placed.entry, Outcome::Failed, path, Tr("no usable file name") });
             continue;
         }
         // Known to be kept: the engine need not write it at all.
@@ -309,7 +333,7 @@ public:
     }
     int openEntry(int, std::string *error) override
     {
-        *error = "a test writes nothing";
+        *error = Tr("a test writes nothing");
         return -1;
     }
     void entryDone(int entry) override
@@ -326,7 +350,7 @@ public:
     }
     std::string stagingDir(std::string *error) override
     {
-        *error = "a test writes nothing";
+        *error = Tr("a test writes nothing");
         return std::string();
     }
     void fileDone(int entry, const std::string &) override { entryDone(entry); }
@@ -374,14 +398,24 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
         report.showVersion(INNOUNP_VERSION);
         return ExitOk;
     }
-    const std::string headline = "innounp " INNOUNP_VERSION " for Linux, using the " + engine.name() + " engine";
+    const auto headline = [&engine] {
+        return FormatText(
+            Tr("innounp %1$s for Linux, using the %2$s engine"), { INNOUNP_VERSION, engine.name() });
+    };
     if (options.command == ToolCommand::Help) {
-        report.help(headline, ToolUsage());
+        report.help(headline(), ToolUsage());
         return ExitOk;
     }
-    if (!options.noHeadline)
-        report.headline(headline);
+    // The first line names the engine that reads the installer, known once
+    // it is open; a run that ends before says it at its end.
+    bool announced = options.noHeadline;
+    const auto announce = [&] {
+        if (!announced)
+            report.headline(headline());
+        announced = true;
+    };
     if (options.command == ToolCommand::Versions) {
+        announce();
         std::vector<std::string> lines;
         const EngineStatus status = engine.supportedVersions(&lines);
         PassOnMessages(engine, report);
@@ -394,6 +428,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
     }
     std::string error;
     if (!ResolveToolFiles(options, &error)) {
+        announce();
         report.failure(FailureKind::Io, error);
         return ExitOther;
     }
@@ -407,11 +442,15 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
     setup.fd = setupFd.get();
     struct stat info;
     if (setup.fd < 0 || ::fstat(setup.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        announce();
         if (openError && openError != ENOENT && openError != ENOTDIR)
             report.failure(FailureKind::Io,
-                "Cannot open the setup file \"" + options.setupFile + "\": " + base::ErrnoText(openError));
+                FormatText(Tr("Cannot open the setup file \"%1$s\": %2$s"),
+                    { options.setupFile, base::ErrnoText(openError) }));
         else
-            report.failure(FailureKind::Io, "The setup file \"" + options.setupFile + "\" does not exist or is not a file.");
+            report.failure(FailureKind::Io,
+                FormatText(
+                    Tr("The setup file \"%s\" does not exist or is not a file."), { options.setupFile }));
         return ExitOther;
     }
     report.setupOpened(setup, uint64_t(info.st_size));
@@ -422,6 +461,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
     SafeDestination destination;
     if (extracting) {
         if (!destination.open(options.destination.empty() ? std::string(".") : options.destination, &error)) {
+            announce();
             report.failure(FailureKind::Io, error);
             return ExitOther;
         }
@@ -437,6 +477,7 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
         : testing                                    ? UnpackEngine::Purpose::Test
                                                      : UnpackEngine::Purpose::Browse;
     const EngineStatus status = engine.open(setup, options.password, options.hasPassword, purpose);
+    announce();
     if (Stopped(stop)) {
         destination.discardIfCreated();
         return ExitOther;
@@ -454,8 +495,10 @@ int RunTool(const ToolOptions &given, UnpackEngine &engine, RunReport &report, c
     PassOnMessages(engine, report);
     // Known only now: the engine that took the installer.
     if (options.embedded && !engine.canProduceEmbeddedFiles() && options.command != ToolCommand::Languages)
-        report.warning("Installers older than Inno Setup 5.4.2 are read by innoextract, which cannot produce "
-                       "embedded files (license and info texts, install_script.iss); carrying on without them.");
+        report.noEmbeddedFiles(
+            Tr("Installers older than Inno Setup 5.4.2 are read by innoextract, which cannot "
+               "produce embedded files (license and info texts, install_script.iss); carrying "
+               "on without them."));
 
     SetupView view;
     view.setupFile = options.setupFile;

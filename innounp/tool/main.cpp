@@ -4,6 +4,7 @@
 #include "engines/innoextract/InnoextractEngine.h"
 #include "tool/CommandLine.h"
 #include "tool/JsonReport.h"
+#include "tool/Language.h"
 #include "tool/Signals.h"
 #include "tool/TextReport.h"
 #include "tool/ToolRun.h"
@@ -46,7 +47,14 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
 
     // Arguments keep their exact bytes: names need not be UTF-8.
-    const ToolOptions options = ParseToolArguments(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    ToolOptions options = ParseToolArguments(args);
+    // Lines in the user's language; what programs read (--json) in English.
+    if (!options.json) {
+        UseUserLanguage();
+        if (!options.error.empty())
+            options.error = ParseToolArguments(args).error;
+    }
     auto fallback = std::make_unique<InnoextractEngine>();
     fallback->setStopFlag(&stop);
     AutoEngine engine(std::move(fallback));

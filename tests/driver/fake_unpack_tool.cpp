@@ -187,6 +187,15 @@ int main(int argc, char **argv)
         }
         Write("password " + password + "\n");
         Write("<0>Summary: <2>1 extracted, 0 skipped, 0 duplicates left out, 0 failed (of 1 selected)\n");
+    } else if (mode == "language") {
+        // Needs a password, and says so in the language it is told, as our tool does.
+        const char *language = std::getenv("LANGUAGE");
+        const bool german = language && std::strncmp(language, "de", 2) == 0;
+        Write(std::string("language ") + (language ? language : "") + "\n");
+        Write(german ? "<1>Dieser Installer braucht ein Kennwort, um seine Dateien zu entpacken.\n"
+                     : "<1>This installer needs a password to unpack its files.\n");
+        Write("<m>failure passwordNeeded\n");
+        return 2;
     } else {
         Write("unknown mode\n");
         return 1;

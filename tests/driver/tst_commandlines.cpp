@@ -325,6 +325,14 @@ void TestCommandLines::missingEmbeddedFiles_data()
                                             << QStringList{"head", some} << false;
     QTest::newRow("no embedded files asked for") << "*.txt" << false << QStringList{"head", warning, some}
                                                  << QStringList{"head", warning, some} << false;
+    // Our tool in German: known by its words for programs.
+    const QString german = QStringLiteral("<4>Installer vor Inno Setup 5.4.2 liest innoextract, ...<m:warning "
+                                          "noEmbeddedFiles>");
+    const QString germanNothing = QStringLiteral("<0>Zusammenfassung: <2>0 entpackt (von 0 ausgewählten)<m:summary "
+                                                 "selected=0 done=0 kept=0 duplicates=0 failed=0 external=0>");
+    QTest::newRow("script only, in German: the summary of nothing goes")
+        << "install_script.iss" << false << QStringList{"head", german, germanNothing} << QStringList{"head", note}
+        << true;
 }
 
 void TestCommandLines::missingEmbeddedFiles()

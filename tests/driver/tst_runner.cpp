@@ -3,10 +3,12 @@
 #include "driver/CommandLines.h"
 #include "driver/OutputText.h"
 #include "driver/UnpackRunner.h"
+#include "i18n/Translate.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -77,15 +79,15 @@ TActionInput Input(const QString &setupFile)
     return in;
 }
 
-void Run(QStringList &list, Window &window, TUnpackAction action, const TActionInput &in,
-         bool newUnp = false, int stepMs = 10000)
+TRunResult Run(QStringList &list, Window &window, TUnpackAction action, const TActionInput &in,
+               bool newUnp = false, int stepMs = 10000)
 {
     TRunnerConfig config;
     config.NewUnp = newUnp;
     config.ProgramDir = in.ProgramDir;
     config.WaitStepMs = stepMs;
     window.list = &list;
-    RunUnpackTool(list, BuildToolRun(action, in), config, window.Services());
+    return RunUnpackTool(list, BuildToolRun(action, in), config, window.Services());
 }
 
 QString MakeFile(const QString &path, const QByteArray &content, QFile::Permissions permissions)
@@ -151,6 +153,8 @@ private Q_SLOTS:
     void stopMidRun();
     void questionGoesWhenTheToolEnds();
     void setupNameNotUtf8ReachesToolByteExact();
+    void toolInTheWindowsLanguage_data();
+    void toolInTheWindowsLanguage();
     void embeddedFilesTheToolCannotMake_data();
     void embeddedFilesTheToolCannotMake();
 
@@ -705,6 +709,40 @@ void TestRunner::embeddedFilesTheToolCannotMake()
     Run(list, window, TUnpackAction::Extract, in);
     // Empty entry and the two header lines first.
     QCOMPARE(list.mid(3), entries);
+}
+
+// The tool is told the window's language, whatever the user's environment
+// says, and a password it needs is recognised in any language by its words
+// for programs, which never show.
+void TestRunner::toolInTheWindowsLanguage_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("German") << "de" << "de"
+                            << "<1>Dieser Installer braucht ein Kennwort, um seine Dateien zu entpacken.";
+    QTest::newRow("English") << "" << "en" << "<1>This installer needs a password to unpack its files.";
+}
+
+void TestRunner::toolInTheWindowsLanguage()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, told);
+    QFETCH(QString, failure);
+    UseLanguage(window);
+    const auto reset = qScopeGuard([] { ResetTranslation(); });
+    qputenv("FAKE_UNPACK_MODE", "language");
+    qputenv("LANGUAGE", "fr");
+    const auto restore = qScopeGuard([] { qunsetenv("LANGUAGE"); });
+    QStringList list;
+    Window pane;
+    const TRunResult result = Run(list, pane, TUnpackAction::Verify, Input(m_setup), true);
+    QVERIFY2(list.contains("language " + told), qPrintable(list.join('\n')));
+    QVERIFY(result.PasswordNeeded);
+    QCOMPARE(list.filter(QRegularExpression("^<1>[^*]")).size(), 1);
+    QCOMPARE(StripMarkers(list.filter(QRegularExpression("^<1>[^*]")).first()), StripMarkers(failure));
+    for (const QString &entry : std::as_const(list))
+        QVERIFY2(!StripMarkers(entry).contains(QLatin1String("passwordNeeded")), qPrintable(entry));
 }
 
 QTEST_GUILESS_MAIN(TestRunner)

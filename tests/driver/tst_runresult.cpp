@@ -86,6 +86,36 @@ void TestRunResult::closingLines_data()
         << QStringList{"<1>This installer needs a password: give it with -p, -f<file> or -f-."} << 2 << false << false
         << true << QString()
         << QStringList{"<1>This installer needs a password: give it with -p, -f<file> or -f-.", exit2} << true;
+    // Our tool in German: the lines are told apart by its words for programs.
+    const QString germanDone = QStringLiteral("<0>Zusammenfassung: <2>7 entpackt, 0 behalten, 0 Duplikate ausgelassen, 0 "
+                                              "fehlgeschlagen (von 7 ausgewählten)");
+    const QString doneWords = QStringLiteral("<m:summary selected=7 done=7 kept=0 duplicates=0 failed=0 external=0>");
+    QTest::newRow("a German summary: green, its caption kept")
+        << QStringList{"<0>entpackt: a", germanDone + doneWords} << 0 << false << false << true << QString()
+        << QStringList{"<0>entpackt: a", germanDone} << false;
+    const QString germanFailed = QStringLiteral("<0>Zusammenfassung: <2>6 entpackt, 0 behalten, 0 Duplikate ausgelassen, 1 "
+                                                "fehlgeschlagen (von 7 ausgewählten)");
+    QTest::newRow("a German summary with a failure: red")
+        << QStringList{"<1>fehlgeschlagen: b: Prüfsumme",
+                       germanFailed + "<m:summary selected=7 done=6 kept=0 duplicates=0 failed=1 external=0>"}
+        << 2 << false << false << true << QString()
+        << QStringList{"<1>fehlgeschlagen: b: Prüfsumme", QString(germanFailed).replace("<2>", "<1>"), exit2} << false;
+    const QString germanNothing = QStringLiteral("<0>Zusammenfassung: <2>0 entpackt, 0 behalten, 0 Duplikate ausgelassen, 0 "
+                                                 "fehlgeschlagen (von 0 ausgewählten)");
+    QTest::newRow("German, a filter that matches nothing: red, named")
+        << QStringList{germanNothing + "<m:summary selected=0 done=0 kept=0 duplicates=0 failed=0 external=0>"} << 0
+        << false << false << true << QStringLiteral("*.txt")
+        << QStringList{QString(germanNothing).replace("<2>", "<1>") + ", filter: *.txt",
+                       "<1>*** No file in the setup matches the filter *.txt."}
+        << false;
+    const QString germanPassword = QStringLiteral("<1>Dieser Installer braucht ein Kennwort, um seine Dateien "
+                                                  "zu entpacken.<m:failure passwordNeeded>");
+    QTest::newRow("a password is needed, in German")
+        << QStringList{germanPassword} << 2 << false << false << true << QString()
+        << QStringList{germanPassword, exit2} << true;
+    QTest::newRow("stopped, in German: its line gives way to ours")
+        << QStringList{"<0>entpackt: a", "<1>Durch Signal 15 angehalten; unvollständige Dateien wurden entfernt.<m:stopped 15>"}
+        << 143 << false << true << true << QString() << QStringList{"<0>entpackt: a", CleanStop} << false;
     QTest::newRow("the line alone, with another exit code, asks nothing")
         << QStringList{"<1>This installer needs a password"} << 3 << false << false << true << QString()
         << QStringList{"<1>This installer needs a password",

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void fileLine_data();
     void fileLine();
     void headlineAndSizes();
+    void writeErrors();
     void storedPaths_data();
     void storedPaths();
     void signatureText_data();
@@ -97,6 +98,19 @@ void TestInnoextractOutput::headlineAndSizes()
     uint64_t size = 0;
     QVERIFY(!ParseInnoextractSizeText("12", &size));
     QVERIFY(!ParseInnoextractSizeText("1 XB", &size));
+}
+
+// innoextract 1.9 names a file it could not write, as it did on a full tmpfs.
+void TestInnoextractOutput::writeErrors()
+{
+    std::string path;
+    QVERIFY(ParseInnoextractWriteError(R"(Error writing file "/tmp/full/out/{app}\bin\tool.dat")", &path));
+    QCOMPARE(path, std::string(R"(/tmp/full/out/{app}\bin\tool.dat)"));
+    QVERIFY(ParseInnoextractWriteError(R"(Could not open file "/tmp/out/{app}\a "b".txt")", &path));
+    QCOMPARE(path, std::string(R"(/tmp/out/{app}\a "b".txt)"));
+    for (const char *other : { "Done with 1 error.", "Could not create directory \"/tmp/out/app\"",
+             "Stream error while extracting files!", "Error writing file \"" })
+        QVERIFY2(!ParseInnoextractWriteError(other, &path), other);
 }
 
 void TestInnoextractOutput::storedPaths_data()

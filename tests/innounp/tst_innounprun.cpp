@@ -290,13 +290,15 @@ void TestInnounpRun::information_data()
                QString::fromUtf8("<0>Inno Setup releases: <2>6.4.0 – 6.4.1"), "<0>Compression: <2>LZMA2, solid",
                "<0>Architecture: <2>x64 compatible", "<0>Privileges: <2>lowest", "<0>Languages: <2>en: English",
                "<0>Files: <2>3", "<0>External files: <2>1 (not inside the installer)",
-               "<0>Total size: <2>307 bytes", "<0>Password: <2>yes", "<0>Encryption: <2>full (XChaCha20)",
+               "<0>Total size: <2>300 bytes (1 damaged file not counted)", "<0>Password: <2>yes",
+               "<0>Encryption: <2>full (XChaCha20)",
                "<0>Encrypted files: <2>yes (1)", "<0>Damaged files: <2>1" };
     QTest::newRow("what it cannot tell is left out")
         << false
         << QStringList { "<0>Setup information", "<0>Setup file: <2>basic-5.5.9.exe", "<0>Name: <2>Fake App",
                "<0>Inno Setup version: <2>5.5.7 (unicode)", "<0>Languages: <2>en: English", "<0>Files: <2>3",
-               "<0>External files: <2>1 (not inside the installer)", "<0>Total size: <2>307 bytes",
+               "<0>External files: <2>1 (not inside the installer)",
+               "<0>Total size: <2>300 bytes (1 damaged file not counted)",
                "<0>Password: <2>no", "<0>Encrypted files: <2>yes (1)", "<0>Damaged files: <2>1" };
 }
 
@@ -342,7 +344,7 @@ void TestInnounpRun::listingWithTimesAndExternalFiles()
         (QStringList { "<0>Files of \"Fake\"", "<0>Size in bytes (exact), time, file",
             "<0>         100  2024-03-09 07:05  {app}\\a.txt", "<0>          20                    {app}\\no time.txt",
             "<0>        5000  2024-03-09 07:05  {src}\\big.dat (external)",
-            "<0>Total: <2>2 files, 120 bytes; 1 external files, 5000 bytes, not inside the installer" }));
+            "<0>Total: <2>2 files, 120 bytes; 1 external file, 5000 bytes, not inside the installer" }));
 }
 
 // Sizes come from the installer and may be forged: a sum never wraps.
@@ -385,15 +387,18 @@ void TestInnounpRun::externalFilesAreNeverUnpacked()
     QCOMPARE(code, 0);
     QCOMPARE(engine.chosenGiven, (std::vector<int> { 0, 2 }));
     QCOMPARE(Tree(dir.path()), (QStringList { "{app}/a.txt={app}\\a.txt", "{app}/b.txt={app}\\b.txt" }));
-    QCOMPARE(extracted.last(),
-        "<0>Summary: <2>2 extracted, 0 kept, 0 duplicates left out, 0 failed (of 3 selected); 1 external (not "
-        "inside the installer)");
+    // The summary, and after it the same counts for programs.
+    QCOMPARE(extracted.mid(extracted.size() - 2),
+        QStringList({ "<0>Summary: <2>2 extracted, 0 kept, 0 duplicates left out, 0 failed (of 3 selected); 1 "
+                      "external (not inside the installer)",
+            "<m>summary selected=3 done=2 kept=0 duplicates=0 failed=0 external=1" }));
 
     engine.chosenGiven.clear();
     const QStringList tested = Run(engine, { "-t", DataDir + "/basic-5.5.9.exe", "a.txt" }, &code);
     QCOMPARE(code, 0);
     QCOMPARE(engine.chosenGiven, (std::vector<int> { 0 }));
-    QCOMPARE(tested.last(), "<0>Summary: <2>1 checked, 0 failed (of 2 selected); 1 external (not inside the installer)");
+    QCOMPARE(tested.at(tested.size() - 2),
+        "<0>Summary: <2>1 checked, 0 failed (of 2 selected); 1 external (not inside the installer)");
 }
 
 // Every field an entry can have, as the native engine fills them; a name
@@ -682,7 +687,8 @@ void TestInnounpRun::exactEntries()
     const qsizetype at = lines.indexOf(failed);
     QVERIFY2(at >= 0, qPrintable(lines.join('\n')));
     QVERIFY(lines.lastIndexOf(QRegularExpression("^<0>checked: ")) < at);
-    QVERIFY(lines.last().startsWith("<0>Summary: "));
+    QVERIFY(lines.at(lines.size() - 2).startsWith("<0>Summary: "));
+    QVERIFY(lines.last().startsWith("<m>summary "));
 }
 
 void TestInnounpRun::progressLines_data()

@@ -9,6 +9,7 @@
 #include "setup/FileLocationEntry.h"
 #include "setup/Header.h"
 #include "setup/RecordReader.h"
+#include "setup/SetupData.h"
 #include "stream/Block.h"
 
 #include <QCryptographicHash>
@@ -19,17 +20,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -356,6 +361,100 @@ QSet<QString> WriteForged(const QString &setup, const QString &target, const For
     return names;
 }
 
+template <typename Entry>
+void SkipEntries(inno::RecordReader &reader, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+        Entry().read(reader);
+}
+
+// Where the file entries lie in block one of a 6.4 installer.
+struct FileRecords {
+    size_t countAt = 0; // NumFileEntries
+    std::vector<std::pair<size_t, size_t>> spans; // each record's start and end
+    std::vector<inno::FileEntry> files;
+};
+
+FileRecords ReadFileRecords(const std::string &one, const inno::DataVersion &version)
+{
+    FileRecords records;
+    inno::RecordReader reader(one, version);
+    inno::SetupHeader header;
+    header.read(reader);
+    // Offset 28 of the header's 177 fixed bytes (6.4.0.1).
+    records.countAt = reader.position() - 177 + 28;
+    SkipEntries<inno::LanguageEntry>(reader, header.numLanguageEntries);
+    SkipEntries<inno::CustomMessageEntry>(reader, header.numCustomMessageEntries);
+    SkipEntries<inno::PermissionEntry>(reader, header.numPermissionEntries);
+    SkipEntries<inno::TypeEntry>(reader, header.numTypeEntries);
+    SkipEntries<inno::ComponentEntry>(reader, header.numComponentEntries);
+    SkipEntries<inno::TaskEntry>(reader, header.numTaskEntries);
+    SkipEntries<inno::DirEntry>(reader, header.numDirEntries);
+    for (int32_t i = 0; i < header.numFileEntries; ++i) {
+        const size_t start = reader.position();
+        records.files.emplace_back().read(reader);
+        records.spans.emplace_back(start, reader.position());
+    }
+    return records;
+}
+
+// A copy of a 6.4 installer whose first file is also installed under
+// `names`: more file entries, all on that file's one stored location, as a
+// script that installs one source file under many names makes them.
+// Returns the name of the file they copy; empty on failure.
+QString WriteManyNames(const QString &setup, const QString &target, const QStringList &names)
+{
+    QString copied;
+    WriteForged(setup, target, [&](std::string &one, std::string &, const inno::Installer &installer) -> QSet<int> {
+        const FileRecords records = ReadFileRecords(one, installer.version());
+        std::string record;
+        for (size_t i = 0; i < records.files.size() && record.empty(); ++i) {
+            const inno::FileEntry &file = records.files[i];
+            if (file.fileType == inno::FileType::UserFile && file.locationEntry >= 0) {
+                record = one.substr(records.spans[i].first, records.spans[i].second - records.spans[i].first);
+                copied = QString::fromStdString(file.destName);
+            }
+        }
+        if (record.empty())
+            return {};
+        // The record starts with SourceFilename and DestName, each a byte
+        // count and UTF-16 text.
+        uint32_t sourceBytes;
+        std::memcpy(&sourceBytes, record.data(), 4);
+        const size_t destAt = 4 + sourceBytes;
+        uint32_t destBytes;
+        std::memcpy(&destBytes, record.data() + destAt, 4);
+        const std::string head = record.substr(0, destAt);
+        const std::string tail = record.substr(destAt + 4 + destBytes);
+        std::string clones;
+        for (const QString &name : names) {
+            const uint32_t bytes = uint32_t(name.size() * 2);
+            clones += head;
+            clones.append(reinterpret_cast<const char *>(&bytes), 4);
+            clones.append(reinterpret_cast<const char *>(name.utf16()), bytes);
+            clones += tail;
+        }
+        one.insert(records.spans.back().second, clones);
+        const int32_t count = int32_t(records.files.size() + size_t(names.size()));
+        std::memcpy(one.data() + records.countAt, &count, 4);
+        return {};
+    });
+    return copied;
+}
+
+// Mounts made here stay inside this test process: it gets a mount namespace
+// of its own, private so that nothing reaches the machine's. Empty when
+// mounting is possible, else why not.
+QString PrivateMountNamespace()
+{
+    static const QString why = [] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        return QString();
+    }();
+    return why;
+}
+
 } // namespace
 
 class TestInnounpTool : public QObject {
@@ -384,6 +483,14 @@ private Q_SLOTS:
     void damage();
     void forgedEntries_data();
     void forgedEntries();
+    void manyNamesOnOneLocation();
+    void damagedDuplicate_data();
+    void damagedDuplicate();
+    void fullFileSystem_data();
+    void fullFileSystem();
+    void userLanguage_data();
+    void userLanguage();
+    void germanCatalogIsComplete();
     void fileTimes_data();
     void fileTimes();
     void abandonedStagingFolders();
@@ -730,6 +837,10 @@ void TestInnounpTool::embeddedFilesNeedTheNativeEngine()
     QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
     QCOMPARE(run.lines.filter("cannot produce embedded files").size(), 1);
     QVERIFY(HasLine(run.lines, "<4>"));
+    // Its own heading, and the warning marked for programs, after it.
+    QVERIFY2(run.lines.first().endsWith("using the innoextract engine"), qPrintable(run.lines.first()));
+    const qsizetype warning = run.lines.indexOf(QRegularExpression("^<4>.*cannot produce embedded files.*"));
+    QCOMPARE(run.lines.value(warning + 1), QString("<m>warning noEmbeddedFiles"));
     QVERIFY(run.lines.filter(QRegularExpression("^<.>\\s*\\d+\\s+install_script\\.iss$")).isEmpty());
 }
 
@@ -1001,6 +1112,7 @@ void TestInnounpTool::forgedEntries_data()
     QTest::addColumn<QStringList>("password");
     QTest::newRow("location beyond the last") << "beyond" << "6.4.1/basic-6.4.1.exe" << "basic" << QStringList {};
     QTest::newRow("size of 2^63 - 1 bytes") << "size" << "6.4.1/basic-6.4.1.exe" << "basic" << QStringList {};
+    QTest::newRow("size of 2^64 - 1 bytes") << "all ones" << "6.4.1/basic-6.4.1.exe" << "basic" << QStringList {};
     // The sum of its sizes once wrapped to a negative total.
     QTest::newRow("size of 2^63 - 1 bytes, encrypted 5.5.1")
         << "size" << "5.5.1/encrypted-5.5.1.exe" << "encrypted" << QStringList { "-pSecret123" };
@@ -1020,9 +1132,10 @@ void TestInnounpTool::forgedEntries()
     const QSet<QString> lost = WriteForged(setup, forged,
         [&](std::string &one, std::string &two, const inno::Installer &installer) -> QSet<int> {
             const size_t record = inno::FileLocationEntry::RecordSize(installer.version());
-            if (fault == "size") {
+            if (fault == "size" || fault == "all ones") {
                 // OriginalSize of the first location (offset 20 of each record before 6.5.2).
-                std::memcpy(two.data() + 20, &huge, 8);
+                const qint64 size = fault == "size" ? huge : -1;
+                std::memcpy(two.data() + 20, &size, 8);
                 return { 0 };
             }
             // One location fewer (NumFileLocationEntries, offset 32 of the
@@ -1038,6 +1151,7 @@ void TestInnounpTool::forgedEntries()
     QVERIFY(!lost.isEmpty());
     const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/" + script + ".json");
 
+    // The total is that of the files that can be right, and says so.
     const ToolRun listed = RunInnounp({ "-v", "-h", forged });
     QVERIFY2(listed.exitCode == 0, qPrintable(listed.lines.join('\n')));
     quint64 total = 0;
@@ -1046,10 +1160,17 @@ void TestInnounpTool::forgedEntries()
         const QString marks = QString(password.isEmpty() ? "" : " (encrypted)") + (damaged ? " (damaged)" : "");
         QVERIFY2(HasLine(listed.lines, file.installPath + marks),
             qPrintable(file.installPath + '\n' + listed.lines.join('\n')));
-        total += damaged && fault == "size" ? quint64(huge) : (damaged ? 0 : quint64(file.size));
+        total += damaged ? 0 : quint64(file.size);
     }
-    QVERIFY2(listed.lines.contains(QString("Total: %1 files, %2 bytes").arg(files.size()).arg(total)),
-        qPrintable(listed.lines.join('\n')));
+    const QString counted = QString("Total: %1 files, %2 bytes (%3 damaged %4 not counted)")
+                                .arg(files.size() - lost.size())
+                                .arg(total)
+                                .arg(lost.size())
+                                .arg(lost.size() == 1 ? "file" : "files");
+    QVERIFY2(listed.lines.contains(counted), qPrintable(counted + '\n' + listed.lines.join('\n')));
+    const ToolRun information = RunInnounp({ "-h", forged });
+    QVERIFY2(HasLine(information.lines, QString("Total size: %1 bytes (%2 damaged").arg(total).arg(lost.size())),
+        qPrintable(information.lines.join('\n')));
 
     for (const QString &command : { QString("-t"), QString("-x") }) {
         const QString dest = dir.filePath("out" + command);
@@ -1059,13 +1180,271 @@ void TestInnounpTool::forgedEntries()
         QCOMPARE(errors.size(), lost.size());
         for (const QString &name : lost)
             QVERIFY2(HasLine(errors, "<1>failed: " + name + ": "), qPrintable(errors.join('\n')));
-        QVERIFY2(!HasLine(run.lines, "external"), qPrintable(run.lines.join('\n')));
+        QVERIFY2(!HasLine(run.lines.filter(QRegularExpression("^(?!<m>)")), "external"),
+            qPrintable(run.lines.join('\n')));
         if (command == "-x") {
             QCOMPARE(TreeDigest(dest),
                 ExpectedWithPaths(files, [&lost](const QString &path) { return !lost.contains(path); }));
             QCOMPARE(Leftovers(dest), QStringList {});
         }
     }
+}
+
+// One stored file installed under 65,536 names, extracted with 256 open
+// files allowed: every name gets its copy. The names spread over more
+// folders than that, too.
+void TestInnounpTool::manyNamesOnOneLocation()
+{
+    const QString setup = SharedDir + "/6.4.1/basic-6.4.1.exe";
+    if (!QFileInfo::exists(setup))
+        QSKIP("the shared fixtures are not here");
+    QTemporaryDir dir;
+    const QString forged = dir.filePath("many.exe");
+    QStringList names;
+    for (int i = 0; i < 65536; ++i)
+        names.append(QString("{app}\\many\\%1\\copy%2.txt").arg(i % 512).arg(i));
+    const QString copied = WriteManyNames(setup, forged, names);
+    QVERIFY(!copied.isEmpty());
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/basic.json");
+    QString sha;
+    for (const ManifestFile &file : files) {
+        if (file.installPath == copied)
+            sha = file.sha256;
+    }
+    QVERIFY(!sha.isEmpty());
+    const auto fewFiles = [] {
+        const struct rlimit limit { 256, 256 };
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    };
+
+    const QString dest = dir.filePath("out");
+    for (const QString &command : { QString("-t"), QString("-x") }) {
+        const ToolRun run = RunInnounp({ command, "-z", "-d" + dest, forged }, {}, nullptr, fewFiles);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.lines.mid(0, 40).join('\n')));
+        QCOMPARE(run.lines.filter(QRegularExpression("^<1>")), QStringList {});
+        QCOMPARE(run.lines.filter(QRegularExpression(command == "-t" ? "^<0>checked: " : "^<0>extracted: ")).size(),
+            names.size() + files.size());
+    }
+    QStringList expected = ExpectedWithPaths(files, All);
+    for (const QString &name : std::as_const(names))
+        expected.append(QString(name).replace('\\', '/') + ' ' + sha);
+    expected.sort();
+    QCOMPARE(TreeDigest(dest), expected);
+    QCOMPARE(Leftovers(dest), QStringList {});
+}
+
+// Two entries of one name, one of them with a forged location: it fails in
+// -t and -x alike, whether or not it is the copy a default installation
+// leaves, and the name goes to the copy that can be written.
+void TestInnounpTool::damagedDuplicate_data()
+{
+    QTest::addColumn<int>("damaged"); // which of the two setting.cfg entries
+    QTest::addColumn<qint64>("written"); // the size of the copy written
+    QTest::newRow("the default installation's copy") << 0 << qint64(43);
+    QTest::newRow("the copy left out") << 1 << qint64(10);
+}
+
+void TestInnounpTool::damagedDuplicate()
+{
+    QFETCH(int, damaged);
+    QFETCH(qint64, written);
+    const QString setup = SharedDir + "/6.4.1/duplicates-6.4.1.exe";
+    if (!QFileInfo::exists(setup))
+        QSKIP("the shared fixtures are not here");
+    QTemporaryDir dir;
+    const QString forged = dir.filePath("forged.exe");
+    const QString name = "{app}\\setting.cfg";
+    bool found = false;
+    WriteForged(setup, forged, [&](std::string &one, std::string &, const inno::Installer &installer) -> QSet<int> {
+        const FileRecords records = ReadFileRecords(one, installer.version());
+        int seen = 0;
+        for (size_t i = 0; i < records.files.size(); ++i) {
+            if (records.files[i].destName != name.toStdString() || seen++ != damaged)
+                continue;
+            // LocationEntry, then 19 bytes to the record's end (6.4.0.1).
+            char *at = one.data() + records.spans[i].second - 23;
+            int32_t location;
+            std::memcpy(&location, at, 4);
+            found = location == records.files[i].locationEntry;
+            location = int32_t(installer.data().locations.size()) + 7;
+            std::memcpy(at, &location, 4);
+        }
+        return {};
+    });
+    QVERIFY(found);
+    const QList<ManifestFile> files = ReadManifest(SharedDir + "/manifest/duplicates.json");
+
+    const ToolRun listed = RunInnounp({ "-v", "-h", forged });
+    QCOMPARE(listed.lines.filter(name + " (damaged)").size(), 1);
+    for (const QString &command : { QString("-t"), QString("-x") }) {
+        const QString dest = dir.filePath("out" + command);
+        const ToolRun run = RunInnounp({ command, "-z", "-d" + dest, forged });
+        QVERIFY2(run.exitCode == 2, qPrintable(run.lines.join('\n')));
+        const QStringList errors = run.lines.filter(QRegularExpression("^<1>"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.first().startsWith("<1>failed: " + name + ": its data would be at file location"),
+            qPrintable(errors.first()));
+        QVERIFY2(HasLine(run.lines, "1 failed"), qPrintable(run.lines.join('\n')));
+        if (command == "-t")
+            continue;
+        QVERIFY2(!HasLine(run.lines, "<0>left out"), qPrintable(run.lines.join('\n')));
+        QStringList expected
+            = ExpectedWithPaths(files, [](const QString &path) { return !path.endsWith("setting.cfg"); });
+        expected.append("{app}/setting.cfg " + ShaOf(files, name, written));
+        expected.sort();
+        QCOMPARE(TreeDigest(dest), expected);
+    }
+}
+
+// Extracting onto a file system that fills up: each file that did not fit
+// is one red line naming it and the cause, the rest is written whole, and the
+// heading names the engine that ran. innoextract names the file it could not
+// write, not why, and stops there.
+void TestInnounpTool::fullFileSystem_data()
+{
+    QTest::addColumn<bool>("fallback");
+    QTest::newRow("native engine") << false;
+    QTest::newRow("innoextract engine") << true;
+}
+
+void TestInnounpTool::fullFileSystem()
+{
+    QFETCH(bool, fallback);
+    if (fallback && m_innoextract.isEmpty())
+        QSKIP("innoextract is not installed");
+    if (const QString why = PrivateMountNamespace(); !why.isEmpty())
+        QSKIP(qPrintable("mounting is not permitted here (" + why + ")"));
+    QTemporaryDir dir;
+    const QString dest = dir.filePath("full");
+    QVERIFY(QDir().mkpath(dest));
+    // Room for the small files, not for the 48 KiB one.
+    if (::mount("innounp-test", QFile::encodeName(dest).constData(), "tmpfs", 0, "size=40k") != 0)
+        QSKIP(qPrintable("cannot mount here (" + QString::fromLocal8Bit(std::strerror(errno)) + ")"));
+    const auto unmount = qScopeGuard([&dest] { ::umount2(QFile::encodeName(dest).constData(), MNT_DETACH); });
+    QMap<QString, QString> env;
+    QString setup = DataDir + "/basic-5.5.9.exe";
+    if (fallback) {
+        const QString wrapper = dir.filePath("engine.sh");
+        QVERIFY(WriteRealInstallerEngine(wrapper));
+        env.insert("INNOUNP_INNOEXTRACT", wrapper);
+        setup = m_older;
+    }
+    const ToolRun run = RunInnounp({ "-x", "-z", "-d" + dest, setup }, env);
+    const QString output = run.lines.join('\n');
+    QVERIFY2(run.exitCode == 3, qPrintable(output));
+    QVERIFY2(run.lines.first().endsWith(fallback ? "using the innoextract engine" : "using the native engine"),
+        qPrintable(output));
+    QVERIFY2(!HasLine(run.lines, "see the messages"), qPrintable(output));
+    QVERIFY2(!HasLine(run.lines, "Error writing"), qPrintable(output));
+
+    // Every file of the installer is either whole on disk or named in one
+    // red line with the cause.
+    const QString cause = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QStringList errors = run.lines.filter(QRegularExpression("^<1>"));
+    QSet<QString> lost;
+    for (const QString &line : errors) {
+        const QRegularExpressionMatch failed = QRegularExpression("^<1>failed: (.*?): (.*)$").match(line);
+        QVERIFY2(failed.hasMatch() && failed.captured(2).startsWith(cause), qPrintable(output));
+        QVERIFY2(!lost.contains(failed.captured(1)), qPrintable(output));
+        lost.insert(failed.captured(1));
+    }
+    QVERIFY2(lost.contains("{app}\\bin\\tool.dat"), qPrintable(output));
+    // innoextract stops at its error, so the files after it are lost too.
+    if (fallback)
+        QVERIFY2(lost.size() >= 2, qPrintable(output));
+    const QList<ManifestFile> files = ReadManifest(DataDir + "/basic.json");
+    QCOMPARE(TreeDigest(dest),
+        ExpectedWithPaths(files, [&lost](const QString &path) { return !lost.contains(path); }));
+    QCOMPARE(Leftovers(dest), QStringList {});
+    QVERIFY2(HasLine(run.lines, QString("%1 failed (of %2 selected)").arg(lost.size()).arg(files.size())),
+        qPrintable(output));
+}
+
+// The lines come in the user's language, from the tool's catalogs in the
+// build tree; what programs read (markers, "<m>" lines, JSON) never changes.
+void TestInnounpTool::userLanguage_data()
+{
+    QTest::addColumn<QStringList>("locale"); // LANGUAGE, LC_ALL, LC_MESSAGES, LANG
+    QTest::addColumn<bool>("german");
+    QTest::newRow("LANGUAGE") << QStringList { "de", "", "", "C.UTF-8" } << true;
+    QTest::newRow("LANG, no such locale installed") << QStringList { "", "", "", "de_DE.UTF-8" } << true;
+    QTest::newRow("LC_ALL before LANG") << QStringList { "", "de_AT.UTF-8", "", "en_GB.UTF-8" } << true;
+    QTest::newRow("LC_MESSAGES") << QStringList { "", "", "de_DE@euro", "" } << true;
+    QTest::newRow("LANGUAGE before the locale") << QStringList { "en", "de_DE.UTF-8", "", "" } << false;
+    QTest::newRow("a list") << QStringList { "fr:de", "", "", "" } << true;
+    QTest::newRow("no catalog") << QStringList { "fr", "", "", "" } << false;
+    QTest::newRow("C") << QStringList { "", "", "", "C" } << false;
+    QTest::newRow("nothing set") << QStringList { "", "", "", "" } << false;
+}
+
+void TestInnounpTool::userLanguage()
+{
+    QFETCH(QStringList, locale);
+    QFETCH(bool, german);
+    const QMap<QString, QString> env { { "LANGUAGE", locale[0] }, { "LC_ALL", locale[1] },
+        { "LC_MESSAGES", locale[2] }, { "LANG", locale[3] } };
+    const auto text = [german](const char *english, const char *deutsch) {
+        return QString::fromUtf8(german ? deutsch : english);
+    };
+    QTemporaryDir dir;
+    const ToolRun run = RunInnounp({ "-x", "-z", "-d" + dir.path(), DataDir + "/basic-6.3.1.exe", "readme.txt" }, env);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join('\n')));
+    QVERIFY2(run.lines.first().endsWith(text("for Linux, using the native engine", "für Linux, mit der Engine native")),
+        qPrintable(run.lines.first()));
+    QVERIFY2(run.lines.contains(text("<0>extracted: {app}/readme.txt", "<0>entpackt: {app}/readme.txt")),
+        qPrintable(run.lines.join('\n')));
+    const qsizetype summary = run.lines.indexOf(QRegularExpression("^<m>summary .*"));
+    QCOMPARE(run.lines.value(summary), QString("<m>summary selected=1 done=1 kept=0 duplicates=0 failed=0 external=0"));
+    QCOMPARE(run.lines.value(summary - 1),
+        text("<0>Summary: <2>1 extracted, 0 kept, 0 duplicates left out, 0 failed (of 1 selected)",
+            "<0>Zusammenfassung: <2>1 entpackt, 0 behalten, 0 Duplikate ausgelassen, 0 fehlgeschlagen (von 1 "
+            "ausgewählten)"));
+
+    // A password is needed: said in the language, marked for programs.
+    const ToolRun locked = RunInnounp({ "-t", "-z", DataDir + "/encrypted-5.5.9.exe" }, env);
+    QCOMPARE(locked.exitCode, 2);
+    const qsizetype needed = locked.lines.indexOf("<m>failure passwordNeeded");
+    QVERIFY2(needed > 0, qPrintable(locked.lines.join('\n')));
+    QCOMPARE(locked.lines.value(needed - 1),
+        text("<1>This installer needs a password to unpack its files.",
+            "<1>Dieser Installer braucht ein Kennwort, um seine Dateien zu entpacken."));
+
+    // The help keeps its option letters; JSON stays English.
+    const ToolRun help = RunInnounp({ "-?" }, env);
+    QVERIFY(help.lines.contains(text("  -x      extract files with their paths", "  -x      Dateien mit ihren Pfaden entpacken")));
+    const ToolRun json = RunInnounp({ "-v", "--json", dir.filePath("missing.exe") }, env);
+    QCOMPARE(JsonOf(json).value("error").toObject().value("message").toString(),
+        "The setup file \"" + dir.filePath("missing.exe") + "\" does not exist or is not a file.");
+}
+
+// Every text the tool can print has its German translation: the catalog
+// against the texts marked in the sources as they are now.
+void TestInnounpTool::germanCatalogIsComplete()
+{
+    const QString xgettext = QStandardPaths::findExecutable("xgettext", { "/usr/bin", "/usr/local/bin" });
+    const QString msgcmp = QStandardPaths::findExecutable("msgcmp", { "/usr/bin", "/usr/local/bin" });
+    if (xgettext.isEmpty() || msgcmp.isEmpty())
+        QSKIP("gettext's tools are not installed");
+    const QString source = QStringLiteral(CRATEVIEW_SOURCE_DIR);
+    QStringList files;
+    for (const QString &folder : { QString("innounp"), QString("base"), QString("innosetup") }) {
+        QDirIterator it(source + '/' + folder, { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+    }
+    QTemporaryDir dir;
+    const QString pot = dir.filePath("innounp.pot");
+    QProcess extract;
+    extract.start(xgettext,
+        QStringList { "--keyword=", "--keyword=Tr", "--keyword=TrN:1,2", "--keyword=Counted:1,2", "--keyword=N_",
+            "--language=C++", "--from-code=UTF-8", "--force-po", "--output=" + pot }
+            + files);
+    QVERIFY(extract.waitForFinished(60000));
+    QVERIFY2(extract.exitCode() == 0, extract.readAllStandardError().constData());
+    QProcess compare;
+    compare.start(msgcmp, { source + "/po/innounp/de.po", pot });
+    QVERIFY(compare.waitForFinished(60000));
+    QVERIFY2(compare.exitCode() == 0, compare.readAllStandardError().constData());
 }
 
 // The time each file gets is the installer's, as an installation in the
@@ -1228,10 +1607,13 @@ void TestInnounpTool::stopBySignal()
     const QStringList lines = QString::fromUtf8(seen + process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 128 + signal, qPrintable(lines.join('\n')));
-    // One error line, last, and no file reported as failed.
+    // One error line, last but for its words for programs, and no file
+    // reported as failed.
     QCOMPARE(lines.filter(QRegularExpression("^<1>")),
         QStringList { QString("<1>Stopped by signal %1; partial files were removed.").arg(signal) });
-    QCOMPARE(lines.last(), QString("<1>Stopped by signal %1; partial files were removed.").arg(signal));
+    QCOMPARE(lines.mid(lines.size() - 2),
+        QStringList({ QString("<1>Stopped by signal %1; partial files were removed.").arg(signal),
+            QString("<m>stopped %1").arg(signal) }));
     QCOMPARE(Leftovers(dir.path()), QStringList {});
     if (fallback) {
         QVERIFY(!QFileInfo::exists(dest));
@@ -1444,7 +1826,8 @@ void TestInnounpTool::publicInstallers()
     }
     QVERIFY(!sizes.isEmpty());
     const QStringList totals = listed.lines.filter(QRegularExpression("^Total: "));
-    QVERIFY2(HasLine(totals, QString("Total: %1 files, ").arg(sizes.size())), qPrintable(totals.join('\n')));
+    QVERIFY2(HasLine(totals, QString("Total: %1 %2, ").arg(sizes.size()).arg(sizes.size() == 1 ? "file" : "files")),
+        qPrintable(totals.join('\n')));
 
     QTemporaryDir dir;
     const ToolRun run = RunInnounp({ "-x", "-d" + dir.path(), setup });

@@ -1,9 +1,12 @@
 #include "engines/innoextract/InnoextractEngine.h"
 
 #include "engines/innoextract/InnoextractOutput.h"
+#include "engines/innoextract/WriteProbe.h"
 
 #include "base/StringUtils.h"
+#include "base/ToolText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -73,8 +76,10 @@ InnoextractEngine::~InnoextractEngine()
 
 std::string InnoextractEngine::missingEngineHint() const
 {
-    return "The innoextract program was not found. Install the Debian package \"innoextract\" "
-           "(apt install innoextract) and try again.";
+    return FormatText(
+        Tr("The innoextract program was not found. Install the Debian package \"%1$s\" (%2$s) and "
+           "try again."),
+        { "innoextract", "apt install innoextract" });
 }
 
 InnoextractEngine::Result InnoextractEngine::run(const std::vector<std::string> &args, const std::string &input)
@@ -107,7 +112,7 @@ EngineStatus InnoextractEngine::statusOfFailure(const Result &result) const
     // anything else is damage, whatever its stated range says.
     if (Mentions(result, "Unexpected setup data version") || Mentions(result, "Unexpected setup loader revision"))
         return EngineStatus::Unsupported;
-    if (Mentions(result, "Could not open file"))
+    if (Mentions(result, "Could not open file") || Mentions(result, "Error writing file"))
         return EngineStatus::Failed;
     return EngineStatus::Unreadable;
 }
@@ -128,14 +133,33 @@ std::string InnoextractEngine::passwordInput() const
     return m_hasPassword ? m_password + '\n' : std::string();
 }
 
-void InnoextractEngine::passOnMessages(const Result &result)
+void InnoextractEngine::passOnMessages(const Result &result, std::vector<std::string> *unwritten)
 {
     // Its warnings and errors; the listing lines and "Done." are ours to tell.
+    m_firstError.clear();
+    m_otherErrors = 0;
+    std::vector<std::string> lines;
     for (const std::string &line : result.out) {
         if (StartsWith(line, "Warning") || StartsWith(line, "Error"))
-            addMessage(line);
+            lines.push_back(line);
     }
-    addMessages(result.err);
+    lines.insert(lines.end(), result.err.begin(), result.err.end());
+    for (const std::string &line : lines) {
+        std::string path;
+        if (unwritten && ParseInnoextractWriteError(line, &path)) {
+            unwritten->push_back(path);
+            continue;
+        }
+        if (!StartsWith(line, "Warning") && line.find_first_not_of(" \t\r") != std::string::npos) {
+            ++m_otherErrors;
+            if (m_firstError.empty())
+                m_firstError = line;
+        }
+        addMessage(line);
+    }
+    if (m_firstError.empty())
+        m_firstError
+            = FormatText(Tr("innoextract ended with exit code %s"), { std::to_string(result.exitCode) });
 }
 
 namespace {
@@ -228,7 +252,12 @@ EngineStatus InnoextractEngine::open(const SetupFile &setup, const std::string &
         return EngineStatus::NotInstalled;
     }
     Result result;
+    std::unique_ptr<Result> extraction; // when the entries come from a listing of their own
     const bool extracted = purpose == Purpose::Extract && m_prefetch != nullptr;
+    const std::vector<std::string> listing = BaseArguments
+        + std::vector<std::string> { "-l", "--dump", "--list-languages", "--show-password",
+              "--collisions=rename-all" }
+        + passwordArguments(true) + std::vector<std::string> { "--", m_setupFile };
     if (purpose == Purpose::Test) {
         // The test itself names every entry: no listing first.
         result = run(BaseArguments + std::vector<std::string> { "-t", "--dump", "--collisions=rename-all" }
@@ -238,12 +267,19 @@ EngineStatus InnoextractEngine::open(const SetupFile &setup, const std::string &
         // The extraction lists the entries as -l would: one start for -x.
         result = m_prefetch->finish(m_stop);
         m_prefetch.reset();
+        // It stops at its first error, and its list of the entries there
+        // too: then a listing names them all, so that every lost file is
+        // told.
+        if (result.started && result.exitCode != 0 && !(m_stop && m_stop->load())
+            && !Mentions(result, "Incorrect password")) {
+            Result listed = run(listing, passwordInput());
+            if (listed.started && listed.exitCode == 0) {
+                extraction = std::make_unique<Result>(std::move(result));
+                result = std::move(listed);
+            }
+        }
     } else {
-        result = run(BaseArguments
-                + std::vector<std::string> { "-l", "--dump", "--list-languages", "--show-password",
-                    "--collisions=rename-all" }
-                + passwordArguments(true) + std::vector<std::string> { "--", m_setupFile },
-            passwordInput());
+        result = run(listing, passwordInput());
     }
     if (!result.started) {
         stopPrefetch();
@@ -265,7 +301,7 @@ EngineStatus InnoextractEngine::open(const SetupFile &setup, const std::string &
     if (purpose == Purpose::Test)
         m_tested = std::make_unique<Result>(std::move(result));
     else if (extracted)
-        m_extracted = std::make_unique<Result>(std::move(result));
+        m_extracted = extraction ? std::move(extraction) : std::make_unique<Result>(std::move(result));
     else
         passOnMessages(result);
     return EngineStatus::Ok;
@@ -352,23 +388,77 @@ EngineStatus InnoextractEngine::extract(const std::vector<int> &chosen, EngineSi
         return EngineStatus::Failed;
     if (!result.started)
         return EngineStatus::NotInstalled;
-    passOnMessages(result);
+    // The files it could not write become those files' own failures, not
+    // messages of their own.
+    const std::vector<std::string> staged = ListedNames(result.out);
+    std::vector<std::string> unwritten; // as it names them: the staging folder's path and the name
+    passOnMessages(result, &unwritten);
 
     // It writes every file, in the listing's order, and names each as it goes.
-    const std::vector<std::string> staged = ListedNames(result.out);
     const bool complete = result.exitCode == 0 && staged.size() == m_entries.size();
     if (result.exitCode == 0 && !complete)
-        addMessage("The engine wrote " + std::to_string(staged.size()) + " files for "
-            + std::to_string(m_entries.size()) + " entries; some names may hold line breaks.");
+        addMessage(
+            FormatText(Tr("The engine wrote %1$s files for %2$s entries; some names may hold line breaks."),
+                { std::to_string(staged.size()), std::to_string(m_entries.size()) }));
+    // When all that went wrong is files it could not write, the files it
+    // finished before the first of them are whole: it stops at that error.
+    size_t whole = complete ? staged.size() : 0;
+    std::string cause;
+    bool onlyWriteErrors = result.exitCode != 0 && !unwritten.empty() && m_otherErrors == 0;
+    if (onlyWriteErrors) {
+        const auto names = [&unwritten](const std::string &name) {
+            for (const std::string &path : unwritten) {
+                if (path.size() > name.size()
+                    && path.compare(path.size() - name.size(), std::string::npos, name) == 0
+                    && path[path.size() - name.size() - 1] == '/')
+                    return true;
+            }
+            return false;
+        };
+        whole = 0;
+        while (whole < staged.size() && !names(staged[whole]))
+            ++whole;
+        // A file it names but did not list: nothing it wrote can be trusted.
+        onlyWriteErrors = whole < staged.size();
+        if (onlyWriteErrors)
+            cause = UnwrittenCause(staging, staged, whole);
+        else
+            whole = 0;
+    }
     for (int index : chosen) {
         const size_t i = size_t(index);
         const std::string file = i < staged.size() ? staging + '/' + staged[i] : std::string();
-        if (complete && SafeRelativePath(staged[i]) && IsPlainFile(file))
+        if (i < whole && SafeRelativePath(staged[i]) && IsPlainFile(file))
             sink.fileDone(index, file);
+        else if (onlyWriteErrors && i == whole)
+            sink.entryFailed(index, cause);
+        else if (onlyWriteErrors)
+            sink.entryFailed(index, FormatText(Tr("%s; innoextract stopped before this file"), { cause }));
+        else if (result.exitCode == 0)
+            sink.entryFailed(
+                index, Tr("not written: the engine's listing does not match the files it wrote"));
         else
-            sink.entryFailed(index, "not written; see the messages above");
+            sink.entryFailed(index, FormatText(Tr("not written: %s"), { m_firstError }));
     }
+    if (onlyWriteErrors)
+        return EngineStatus::Failed;
     return result.exitCode == 0 ? EngineStatus::Ok : statusOfFailure(result);
+}
+
+std::string InnoextractEngine::UnwrittenCause(
+    const std::string &staging, const std::vector<std::string> &staged, size_t failed) const
+{
+    // What the file still needed, asked of the same folder again.
+    uint64_t needed = 1;
+    if (failed < staged.size() && failed < m_entries.size() && m_entries[failed].size) {
+        struct stat partial;
+        const std::string file = staging + '/' + staged[failed];
+        const uint64_t written = ::lstat(file.c_str(), &partial) == 0 ? uint64_t(partial.st_size) : 0;
+        needed = std::max<uint64_t>(
+            needed, *m_entries[failed].size - std::min(written, *m_entries[failed].size));
+    }
+    const std::string problem = WriteProblem(staging, needed);
+    return problem.empty() ? std::string(Tr("innoextract could not write it")) : problem;
 }
 
 EngineStatus InnoextractEngine::test(const std::vector<int> &chosen, EngineSink &sink)
@@ -392,7 +482,7 @@ EngineStatus InnoextractEngine::test(const std::vector<int> &chosen, EngineSink 
         if (result.exitCode == 0)
             sink.entryDone(index);
         else
-            sink.entryFailed(index, "not verified; see the messages above");
+            sink.entryFailed(index, FormatText(Tr("not verified: %s"), { m_firstError }));
     }
     return result.exitCode == 0 ? EngineStatus::Ok : statusOfFailure(result);
 }

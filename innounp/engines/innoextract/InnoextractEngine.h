@@ -42,7 +42,12 @@ private:
     Result run(const std::vector<std::string> &args, const std::string &input);
     EngineStatus statusOfFailure(const Result &run) const;
     bool readEntries(const Result &run);
-    void passOnMessages(const Result &run);
+    // Its warnings and errors, as messages; the files it says it could not
+    // write go to `unwritten` instead (when given).
+    void passOnMessages(const Result &run, std::vector<std::string> *unwritten = nullptr);
+    // Why the files from `failed` on were not written (innoextract does not say).
+    std::string UnwrittenCause(
+        const std::string &staging, const std::vector<std::string> &staged, size_t failed) const;
     bool needsPassword(const std::vector<int> &chosen) const;
     void stopPrefetch();
 
@@ -64,4 +69,8 @@ private:
     std::string m_prefetchDir;
     std::unique_ptr<Result> m_extracted; // that extraction, finished by open()
     const std::atomic<bool> *m_stop = nullptr;
+    // Of the last messages passed on: the first error, and how many errors
+    // were not about a file it could not write.
+    std::string m_firstError;
+    int m_otherErrors = 0;
 };

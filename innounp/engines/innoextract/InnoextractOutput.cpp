@@ -211,3 +211,16 @@ std::vector<std::string> StoredPaths(const std::vector<std::string> &renamed, st
     }
     return paths;
 }
+
+bool ParseInnoextractWriteError(std::string_view line, std::string *path)
+{
+    line = Trimmed(line);
+    for (const std::string_view prefix :
+        { std::string_view("Error writing file \""), std::string_view("Could not open file \"") }) {
+        if (StartsWith(line, prefix) && line.size() > prefix.size() && line.back() == '"') {
+            *path = std::string(line.substr(prefix.size(), line.size() - prefix.size() - 1));
+            return true;
+        }
+    }
+    return false;
+}

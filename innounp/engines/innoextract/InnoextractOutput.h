@@ -30,3 +30,8 @@ bool ParseInnoextractSizeText(std::string_view text, uint64_t *bytes);
 // more names share is a stored path. Per name: its stored path, and the
 // suffix in `suffixes`.
 std::vector<std::string> StoredPaths(const std::vector<std::string> &renamed, std::vector<std::string> *suffixes);
+
+// A file innoextract could not write: `Error writing file "PATH"` (a write
+// failed) or `Could not open file "PATH"` (it could not be made). It never
+// says why. False for other lines.
+bool ParseInnoextractWriteError(std::string_view line, std::string *path);

@@ -4,7 +4,10 @@
 #include "engines/native/NativeDetails.h"
 #include "placement/Placement.h"
 
+#include "base/FdGuard.h"
+#include "base/FileCopy.h"
 #include "base/StringUtils.h"
+#include "base/ToolText.h"
 
 #include "Installer.h"
 #include "Selection.h"
@@ -13,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sched.h>
@@ -50,10 +54,12 @@ EngineStatus StatusOf(inno::ErrorKind kind)
     }
 }
 
-// Passes the decoded files on to the tool's sink: a descriptor per chosen
-// entry (entries sharing one location each get the data), done only once
-// the checksum matched. The reader may call it from two threads; everything
-// that reaches the tool's sink is serialised here.
+// Passes the decoded files on to the tool's sink, done only once the
+// checksum matched. Of the entries sharing one location only the first gets
+// the decoded data; the others are copied from it once it is whole, one at a
+// time, so the open files do not grow with the entries (a script may install
+// one source file under thousands of names). The reader may call it from two
+// threads; everything that reaches the tool's sink is serialised here.
 class EntrySink : public inno::Installer::Sink {
 public:
     EntrySink(EngineSink &sink, const std::unordered_map<int, std::vector<int>> &entriesOfLocation, bool write)
@@ -69,13 +75,10 @@ public:
         Open &open = m_open[location];
         if (!m_write)
             return;
-        for (int entry : m_entriesOf.at(location)) {
-            std::string error;
-            const int fd = m_sink.openEntry(entry, &error);
-            if (fd < 0)
-                open.writeError = error;
-            open.fds.push_back(fd);
-        }
+        std::string error;
+        open.fd = m_sink.openEntry(m_entriesOf.at(location).front(), &error);
+        if (open.fd < 0)
+            open.writeError = error;
     }
     void write(int location, const uint8_t *data, size_t size) override
     {
@@ -86,13 +89,11 @@ public:
             for (int entry : m_entriesOf.at(location))
                 m_sink.entryProgress(entry, size);
         }
-        for (int &fd : open->fds) {
-            if (fd < 0)
-                continue;
-            if (const int error = WriteAll(fd, reinterpret_cast<const char *>(data), size)) {
-                open->writeError = base::ErrnoText(error);
-                fd = -1;
-            }
+        if (open->fd < 0)
+            return;
+        if (const int error = WriteAll(open->fd, reinterpret_cast<const char *>(data), size)) {
+            open->writeError = base::ErrnoText(error);
+            open->fd = -1;
         }
     }
     void end(int location, const std::string &error) override
@@ -103,17 +104,47 @@ public:
         const std::string &failure = error.empty() ? writeError : error;
         if (error.empty() && !writeError.empty())
             ioError = writeError;
-        for (int entry : m_entriesOf.at(location)) {
-            if (failure.empty())
-                m_sink.entryDone(entry);
-            else
+        const std::vector<int> &entries = m_entriesOf.at(location);
+        if (!failure.empty()) {
+            for (int entry : entries)
                 m_sink.entryFailed(entry, failure);
+            return;
+        }
+        if (!m_write || entries.size() == 1) {
+            for (int entry : entries)
+                m_sink.entryDone(entry);
+            return;
+        }
+        // A second descriptor keeps the data readable after the first entry
+        // is placed (or kept out), so the lines come in the entries' order.
+        const FdGuard source(::fcntl(node.empty() ? -1 : node.mapped().fd, F_DUPFD_CLOEXEC, 0));
+        const int dupError = source.valid() ? 0 : errno;
+        m_sink.entryDone(entries.front());
+        for (size_t i = 1; i < entries.size(); ++i) {
+            std::string reason;
+            if (dupError) {
+                reason = base::ErrnoText(dupError);
+            } else {
+                const int fd = m_sink.openEntry(entries[i], &reason);
+                if (fd >= 0) {
+                    if (::lseek(source.get(), 0, SEEK_SET) != 0)
+                        reason = base::ErrnoText(errno);
+                    else if (const int copyError = CopyFileData(source.get(), fd))
+                        reason = base::ErrnoText(copyError);
+                }
+            }
+            if (reason.empty()) {
+                m_sink.entryDone(entries[i]);
+            } else {
+                ioError = reason;
+                m_sink.entryFailed(entries[i], reason);
+            }
         }
     }
 
 private:
     struct Open {
-        std::vector<int> fds; // borrowed from the tool's sink
+        int fd = -1; // borrowed from the tool's sink
         std::string writeError;
     };
 
@@ -128,7 +159,8 @@ private:
 const char *CompressionText(inno::CompressMethod method)
 {
     switch (method) {
-    case inno::CompressMethod::Stored: return "none (stored)";
+    case inno::CompressMethod::Stored:
+        return Tr("none (stored)");
     case inno::CompressMethod::Zip: return "zlib";
     case inno::CompressMethod::Bzip: return "bzip2";
     case inno::CompressMethod::Lzma: return "LZMA";
@@ -156,10 +188,25 @@ std::string ArchitectureText(const inno::SetupHeader &header, const inno::DataVe
         = expressions ? header.architecturesAllowed : inno::ArchitectureWords(header.architecturesAllowedSet);
     const std::string in64Bit = expressions ? header.architecturesInstallIn64BitMode
                                             : inno::ArchitectureWords(header.architecturesInstallIn64BitModeSet);
-    std::string text = allowed.empty() ? std::string("any") : allowed;
+    std::string text = allowed.empty() ? std::string(Tr("any")) : allowed;
     if (!in64Bit.empty())
-        text += "; 64-bit mode on " + in64Bit;
+        text += FormatText(Tr("; 64-bit mode on %s"), { in64Bit });
     return text;
+}
+
+std::string EncryptionText(inno::Encryption encryption)
+{
+    switch (encryption) {
+    case inno::Encryption::None:
+        return Tr("none");
+    case inno::Encryption::Arc4Files:
+        return Tr("files (ARC4)");
+    case inno::Encryption::XChaChaFiles:
+        return Tr("files (XChaCha20)");
+    case inno::Encryption::XChaChaFull:
+        return Tr("full (XChaCha20, headers too)");
+    }
+    return inno::Describe(encryption);
 }
 
 // Two threads where two cores are ours to use: a second one on a single core
@@ -190,7 +237,8 @@ EngineStatus NativeEngine::supportedVersions(std::vector<std::string> *lines)
     for (size_t i = 0; i < count; ++i) {
         inno::DataVersion version;
         version.packed = layouts[i].packed;
-        lines->push_back(std::string("Inno Setup ") + layouts[i].releases + " (setup data " + version.text() + ")");
+        lines->push_back(
+            FormatText(Tr("Inno Setup %1$s (setup data %2$s)"), { layouts[i].releases, version.text() }));
     }
     return EngineStatus::Ok;
 }
@@ -244,7 +292,7 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const std::string &passw
     m_summary.solid = inno::IsSolid(data);
     m_summary.architecture = ArchitectureText(header, version);
     m_summary.privileges = PrivilegesText(header.privilegesRequired);
-    m_summary.encryption = inno::Describe(m_installer->encryption());
+    m_summary.encryption = EncryptionText(m_installer->encryption());
     if (m_wantDetails)
         DescribeSetup(m_summary, *m_installer);
 
@@ -268,8 +316,9 @@ EngineStatus NativeEngine::open(const SetupFile &setup, const std::string &passw
         if (location >= 0 && !elsewhere) {
             m_entryLocations.push_back(location);
             if (size_t(location) >= data.locations.size()) {
-                entry.damage = "its data would be at file location " + std::to_string(location)
-                    + ", but the installer has " + std::to_string(data.locations.size());
+                entry.damage
+                    = FormatText(Tr("its data would be at file location %1$s, but the installer has %2$s"),
+                        { std::to_string(location), std::to_string(data.locations.size()) });
             } else {
                 const inno::FileLocationEntry &l = data.locations[size_t(location)];
                 if (l.originalSize >= 0)
@@ -321,7 +370,7 @@ void NativeEngine::addEmbeddedEntries(const std::vector<int> &fileIndexes)
     const inno::EmbeddedFiles embedded
         = inno::CollectEmbeddedFiles(data, m_installer->version(), m_installer->tailProblem());
     for (const std::string &problem : embedded.problems)
-        addMessage("embedded files: " + problem);
+        addMessage(FormatText(Tr("embedded files: %s"), { problem }));
     std::vector<SetupEntry> made;
     const auto add = [&](const std::string &path, std::string content) {
         SetupEntry entry;
@@ -359,7 +408,7 @@ EngineStatus NativeEngine::run(const std::vector<int> &chosen, EngineSink &sink,
             continue;
         }
         if (location < 0) {
-            sink.entryFailed(entry, "not inside the installer (external file)");
+            sink.entryFailed(entry, Tr("not inside the installer (external file)"));
             continue;
         }
         auto [it, added] = entriesOf.try_emplace(location);
