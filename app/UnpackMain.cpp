@@ -402,13 +402,16 @@ void TMainForm::CreateComponents()
     cxEncrypted = Named(new QCheckBox(_("InnoSetup archive is encrypted"), pnTop), "cxEncrypted");
     Place(cxEncrypted, 10, 80, 281, 17, TAnchors::Stretch);
     laPassword = Named(new QLabel(_("Password:"), pnTop), "laPassword");
-    // The label sits left of the field; a longer (translated) label pushes the field right.
+    // The label sits left of the field; a longer (translated) label narrows
+    // the field from the left, which ends where designed, clear of the
+    // Contents button.
     const int labelWidth = laPassword->sizeHint().width();
     Place(laPassword, 10, 118, labelWidth, 14, TAnchors::None);
     edPassword = Named(new QLineEdit(pnTop), "edPassword");
     edPassword->setEchoMode(QLineEdit::Password);
     laPassword->setBuddy(edPassword);
-    Place(edPassword, qMax(60, 10 + labelWidth + 4), 115, 121, 21, TAnchors::None);
+    const int passwordLeft = qMax(60, 10 + labelWidth + 4);
+    Place(edPassword, passwordLeft, 115, qMax(60, 181 - passwordLeft), 21, TAnchors::None);
     bbSetupInfo = MakeButton(pnTop, "bbSetupInfo", QStringLiteral("setup-info"), QString(),
                              _("Show general information"));
     Place(bbSetupInfo, 300, 60, 36, 36, TAnchors::Right);

@@ -162,6 +162,7 @@ private Q_SLOTS:
     void toolCommandLines_data();
     void toolCommandLines();
     void extractionPanelAndPassword();
+    void passwordFieldClearOfContents();
     void dropFiles_data();
     void dropFiles();
     void realDropEvent();
@@ -501,6 +502,17 @@ void TestMainForm::extractionPanelAndPassword()
     Click(m_form->bbExtract);
     Click(m_form->bbExtract);
     QVERIFY(m_form->pnExtract->isHidden());
+}
+
+// The label's width moves the field right; its right edge stays where it
+// was designed, a gap before the Contents button (they touched).
+void TestMainForm::passwordFieldClearOfContents()
+{
+    QVERIFY(Start({QStringLiteral("/w:secret"), m_setup}, Expect::SetupInfo));
+    QVERIFY(m_form->edPassword->isVisible());
+    QVERIFY(m_form->laPassword->geometry().right() < m_form->edPassword->x());
+    QCOMPARE(m_form->edPassword->geometry().right(), 180);
+    QVERIFY(m_form->bbContents->x() - m_form->edPassword->geometry().right() >= 8);
 }
 
 // ---- Drops ----------------------------------------------------------------------------
